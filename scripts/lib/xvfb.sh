@@ -34,8 +34,8 @@ lv_start_xvfb() {
 }
 
 lv_stop_xvfb() {
-  if [ -n "${WINEPREFIX:-}" ] && command -v wineserver >/dev/null; then
-    WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true
+  if command -v lv_wine_kill >/dev/null && command -v wineserver >/dev/null; then
+    lv_wine_kill
   fi
   if [ -n "${LV_XVFB_PID:-}" ]; then
     kill "$LV_XVFB_PID" 2>/dev/null || true

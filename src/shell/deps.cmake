@@ -3,7 +3,7 @@
 # GLFW_INCLUDE_NONE, which GLFW's internal header refuses, so it is a library of its own.
 if(WIN32)
   set(LV_GLFW_INTERNAL "${LUMIVANE_DEPS}/glfw-src/src")
-  set(LV_GLFW_CONFIG "${LUMIVANE_DEPS}/glfw-build/src")
+  set(LV_GLFW_CONFIG "${LUMIVANE_DEPS}/glfw-build${LV_WIN_SUFFIX}/src")
   if(NOT EXISTS "${LV_GLFW_INTERNAL}/internal.h" OR NOT EXISTS "${LV_GLFW_CONFIG}/glfw_config.h")
     message(FATAL_ERROR "GLFW's source or build tree is missing under ${LUMIVANE_DEPS}: run scripts/setup")
   endif()

@@ -30,8 +30,8 @@ server_pid=""
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  if [ -n "${WINEPREFIX:-}" ] && [ "${launcher[0]##*/}" = wine-run ]; then
-    WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null
+  if [ "${launcher[0]##*/}" = wine-run ]; then
+    . "$(dirname "${launcher[0]}")/lib/wine.sh" && lv_wine_kill
   fi
   if [ -n "$server_pid" ]; then
     kill "$server_pid" 2>/dev/null

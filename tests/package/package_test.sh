@@ -171,7 +171,7 @@ EOT
     grep -qF "$word" "$readme" || fail "README.txt does not mention $word"
   done
 
-  . "$root_dir/scripts/lib/i386.sh"
+  . "$root_dir/scripts/lib/wine.sh"
   if lv_i386_runs; then
     bash "$root_dir/tests/e2e/saver_e2e.sh" keys "$match" "$out/$mode/e2e" "$root_dir/scripts/wine-run" "$scr" ||
       fail "the unzipped lumivane.scr under Wine with /s"

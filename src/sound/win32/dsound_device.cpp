@@ -55,7 +55,9 @@ class DirectSoundDevice final : public SoundDevice {
                                 std::unique_ptr<SoundBuffer>* buffer) override {
     DSBUFFERDESC desc;
     ZeroMemory(&desc, sizeof desc);
-    desc.dwSize = description.size;
+    // The player describes the buffer as 32-bit Windows lays it out; a 64-bit build's
+    // DirectSound wants its own size there. Any other size goes through, to be refused.
+    desc.dwSize = description.size == kBufferDescriptionSize ? sizeof desc : description.size;
     desc.dwFlags = description.flags;
     desc.dwBufferBytes = description.bufferBytes;
     desc.lpwfxFormat = reinterpret_cast<WAVEFORMATEX*>(const_cast<std::uint8_t*>(description.format));
@@ -73,7 +75,8 @@ class DirectSoundDevice final : public SoundDevice {
   IDirectSound* device_;
 };
 
-static_assert(sizeof(DSBUFFERDESC) == 36, "the buffer description of 32-bit DirectSound");
+// The size DirectSound checks in dwSize: 36 bytes on 32-bit Windows, 40 with 64-bit pointers.
+static_assert(sizeof(DSBUFFERDESC) == (sizeof(void*) == 8 ? 40 : 36), "the buffer description of DirectSound");
 
 }  // namespace
 

@@ -1,0 +1,58 @@
+# Sourced by the scripts: which Windows programs this host can run under Wine, and how.
+LV_WINE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+# Wine runs the 32-bit saver as a 32-bit Linux process, and some kernels run none
+# (IA-32 emulation switched off, as on some virtual machines). An emulator registered for
+# i386 (qemu-user) would run them, but far too slowly for the suite: that counts as no.
+lv_i386_runs() {
+  [ ! -e /proc/sys/fs/binfmt_misc/qemu-i386 ] || return 1
+  local loader
+  for loader in /lib/ld-linux.so.2 /usr/lib/i386-linux-gnu/ld-linux.so.2; do
+    [ -x "$loader" ] && { "$loader" --version >/dev/null 2>&1; return; }
+  done
+  return 1
+}
+
+# The 64-bit loader runs PE32+ programs with no 32-bit process at all.
+LV_WINE64_LOADER=/usr/lib/wine/wine64
+lv_wine64_runs() { [ -x "$LV_WINE64_LOADER" ]; }
+
+# lv_wine_prefix 32|64: the project's own prefix for that architecture.
+lv_wine_prefix() {
+  if [ "$1" = 64 ]; then echo "$LV_WINE_ROOT/.deps/wineprefix64"; else echo "$LV_WINE_ROOT/.deps/wineprefix"; fi
+}
+
+# lv_pe_bits FILE: 64 for a PE32+ program, 32 for any other (PE32) one.
+lv_pe_bits() {
+  local pe magic
+  pe=$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null | tr -d ' ')
+  [ -n "$pe" ] || { echo 32; return; }
+  magic=$(od -An -tx2 -j$((pe + 24)) -N2 "$1" 2>/dev/null | tr -d ' ')
+  if [ "$magic" = 020b ]; then echo 64; else echo 32; fi
+}
+
+# lv_wine_env 32|64: exports the prefix, architecture and loader for that architecture, and
+# sets LV_WINE to the command that starts a program there.
+lv_wine_env() {
+  export WINEPREFIX
+  WINEPREFIX=$(lv_wine_prefix "$1")
+  export WINEDEBUG=${WINEDEBUG:--all}
+  export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+  if [ "$1" = 64 ]; then
+    export WINEARCH=win64 WINELOADER=$LV_WINE64_LOADER
+    LV_WINE=$LV_WINE64_LOADER
+  else
+    export WINEARCH=win32
+    unset WINELOADER
+    LV_WINE=wine
+  fi
+}
+
+# Ends the Wine servers of both prefixes (and so every program left running in them).
+lv_wine_kill() {
+  local bits
+  for bits in 32 64; do
+    [ -d "$(lv_wine_prefix "$bits")" ] && WINEPREFIX=$(lv_wine_prefix "$bits") wineserver -k 2>/dev/null
+  done
+  return 0
+}
