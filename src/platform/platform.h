@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // A native window: an HWND on Windows, an X11 window id on Linux.
 using NativeWindow = std::uintptr_t;
@@ -19,6 +20,13 @@ constexpr unsigned kIconExclamation = 0x30;  // MB_ICONEXCLAMATION
 
 // A modal box with no owner window. On Linux: one line "Title: text" on standard error.
 void ShowMessageBox(const std::string& text, const std::string& title, unsigned style);
+
+// Boxes shown from now on belong to a preview drawn in that host window: when the host is
+// disabled or gone (or never was a window), the box closes and the process ends with code 0,
+// since nobody is left to answer it. Linux boxes never wait, so there it does nothing.
+void SetMessageBoxHost(NativeWindow host);
+// Boxes are the process's own again.
+void ClearMessageBoxHost();
 
 // Tests divert boxes here (a real box would wait for a click). Returns the previous sink;
 // an empty sink restores the real box.
@@ -44,6 +52,17 @@ int OsVersionNumber();
 bool GetWindowClientSize(NativeWindow window, int* width, int* height);
 // Windows: IsWindowEnabled. X11: the window still exists.
 bool IsWindowEnabled(NativeWindow window);
+
+// A monitor's place and size on the desktop, in pixels.
+struct ScreenRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+// Every monitor as the system lists them. Windows asks the system (EnumDisplayMonitors);
+// on Linux GLFW's own RandR list is complete, so this is empty.
+std::vector<ScreenRect> ListMonitorRects();
 
 void DebugOutput(const char* text);
 // Opens a link with the desktop's handler; false when that could not be started.

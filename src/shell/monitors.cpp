@@ -12,7 +12,9 @@
 namespace {
 
 struct Cover {
-  GLFWmonitor* monitor;  // null once GLFW has reported the monitor gone
+  GLFWmonitor* monitor;  // null once GLFW has reported the monitor gone, or for a place
+  bool systemOnly;       // a monitor only the system lists, covered at `place`
+  platform::ScreenRect place;
   GLFWwindow* window;
   bool drawsEffect;  // false: a context of its own that only clears to black
   int width, height;
@@ -21,6 +23,8 @@ struct Cover {
 GLFWwindow* gPrimary = nullptr;
 std::vector<Cover> gCovers;
 bool gMonitorsChanged = false;
+std::vector<platform::ScreenRect> gSystemRects;  // the system's list as last looked at
+double gNextSystemLook = 0;
 
 // A cover that cannot be had must not stop the saver behind a modal box on the screen.
 void IgnoreGlfwError(int, const char*) {}
@@ -66,8 +70,14 @@ void ClearToBlack() {
   gl.Clear(glc::COLOR_BUFFER_BIT);
 }
 
+// A usable mode has a size; GLFW under Wine reports 0x0 for monitors it cannot place.
+const GLFWvidmode* UsableMode(GLFWmonitor* monitor) {
+  const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
+  return mode != nullptr && mode->width > 0 && mode->height > 0 ? mode : nullptr;
+}
+
 void PlaceOnMonitor(GLFWwindow* window, GLFWmonitor* monitor) {
-  const GLFWvidmode* mode = glfwGetVideoMode(monitor);
+  const GLFWvidmode* mode = UsableMode(monitor);
   if (mode == nullptr) return;
   int x = 0;
   int y = 0;
@@ -76,21 +86,26 @@ void PlaceOnMonitor(GLFWwindow* window, GLFWmonitor* monitor) {
   glfwSetWindowSize(window, mode->width, mode->height);
 }
 
-void OpenCover(GLFWmonitor* monitor) {
-  const GLFWvidmode* mode = glfwGetVideoMode(monitor);
-  if (mode == nullptr) return;
+// Opens a cover of the given size; the caller puts it in place. Null when GLFW has none.
+bool OpenCoverWindow(int width, int height, Cover* cover) {
   const GLFWerrorfun reporter = glfwSetErrorCallback(IgnoreGlfwError);
   SetCoverHints();
-  GLFWwindow* window = glfwCreateWindow(mode->width, mode->height, "Lumivane 3D Screensaver", nullptr, gPrimary);
+  GLFWwindow* window = glfwCreateWindow(width, height, "Lumivane 3D Screensaver", nullptr, gPrimary);
   const bool drawsEffect = window != nullptr;
   if (window == nullptr) {  // no sharing with the primary here: black is still a cover
-    window = glfwCreateWindow(mode->width, mode->height, "Lumivane 3D Screensaver", nullptr, nullptr);
+    window = glfwCreateWindow(width, height, "Lumivane 3D Screensaver", nullptr, nullptr);
   }
   glfwDefaultWindowHints();
   glfwSetErrorCallback(reporter);
-  if (window == nullptr) return;
+  if (window == nullptr) return false;
+  cover->window = window;
+  cover->drawsEffect = drawsEffect;
+  return true;
+}
 
-  PlaceOnMonitor(window, monitor);
+// Callbacks and first frame of a cover that stands in its place.
+void ShowCover(Cover cover) {
+  GLFWwindow* window = cover.window;
   glfwSetFramebufferSizeCallback(window, OnCoverFramebufferSize);
   glfwSetWindowCloseCallback(window, OnCoverClose);
   // The primary's input callbacks, but not its size callback: that one sets the shared size.
@@ -100,7 +115,6 @@ void OpenCover(GLFWmonitor* monitor) {
   glfwSetScrollCallback(window, OnScroll);
   glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
 
-  Cover cover{monitor, window, drawsEffect, 0, 0};
   glfwGetFramebufferSize(window, &cover.width, &cover.height);
   gCovers.push_back(cover);
 
@@ -115,6 +129,52 @@ void OpenCover(GLFWmonitor* monitor) {
   glfwMakeContextCurrent(gPrimary);
 }
 
+void OpenCover(GLFWmonitor* monitor) {
+  const GLFWvidmode* mode = UsableMode(monitor);
+  if (mode == nullptr) return;
+  Cover cover{monitor, false, {}, nullptr, false, 0, 0};
+  if (!OpenCoverWindow(mode->width, mode->height, &cover)) return;
+  PlaceOnMonitor(cover.window, monitor);
+  ShowCover(cover);
+}
+
+void OpenCoverAt(const platform::ScreenRect& place) {
+  Cover cover{nullptr, true, place, nullptr, false, 0, 0};
+  if (!OpenCoverWindow(place.width, place.height, &cover)) return;
+  glfwSetWindowPos(cover.window, place.x, place.y);
+  ShowCover(cover);
+}
+
+bool SamePlace(const platform::ScreenRect& a, const platform::ScreenRect& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+// The places of the monitors that only the system can place for us.
+std::vector<platform::ScreenRect> SystemOnlyPlaces() {
+  std::vector<platform::ScreenRect> glfwRects;
+  int count = 0;
+  GLFWmonitor** monitors = glfwGetMonitors(&count);
+  for (int i = 0; i < count; ++i) {
+    const GLFWvidmode* mode = UsableMode(monitors[i]);
+    if (mode == nullptr) continue;
+    platform::ScreenRect rect{0, 0, mode->width, mode->height};
+    glfwGetMonitorPos(monitors[i], &rect.x, &rect.y);
+    glfwRects.push_back(rect);
+  }
+  gSystemRects = platform::ListMonitorRects();
+  return UncoveredMonitorRects(gSystemRects, glfwRects);
+}
+
+// Wine updates the system's list when a RandR output comes or goes, but tells no window,
+// so GLFW's own list stays as it was: look at the system's list once a second.
+bool SystemMonitorsChanged() {
+  const double now = glfwGetTime();
+  if (now < gNextSystemLook) return false;
+  gNextSystemLook = now + 1.0;
+  const std::vector<platform::ScreenRect> rects = platform::ListMonitorRects();
+  return !std::equal(rects.begin(), rects.end(), gSystemRects.begin(), gSystemRects.end(), SamePlace);
+}
+
 bool IsConnected(GLFWmonitor* monitor) {
   int count = 0;
   GLFWmonitor** monitors = glfwGetMonitors(&count);
@@ -125,12 +185,17 @@ bool IsConnected(GLFWmonitor* monitor) {
 void FollowMonitors() {
   GLFWmonitor* primaryMonitor = glfwGetWindowMonitor(gPrimary);
   if (primaryMonitor == nullptr) primaryMonitor = glfwGetPrimaryMonitor();
+  const std::vector<platform::ScreenRect> places = SystemOnlyPlaces();
   for (auto it = gCovers.begin(); it != gCovers.end();) {
-    if (it->monitor == primaryMonitor || !IsConnected(it->monitor)) {
+    const bool stays = it->systemOnly
+                           ? std::any_of(places.begin(), places.end(),
+                                         [&](const platform::ScreenRect& p) { return SamePlace(p, it->place); })
+                           : it->monitor != primaryMonitor && IsConnected(it->monitor) && UsableMode(it->monitor);
+    if (!stays) {
       glfwDestroyWindow(it->window);
       it = gCovers.erase(it);
     } else {
-      PlaceOnMonitor(it->window, it->monitor);  // its mode or place may have changed
+      if (!it->systemOnly) PlaceOnMonitor(it->window, it->monitor);  // its mode or place may have changed
       ++it;
     }
   }
@@ -142,6 +207,11 @@ void FollowMonitors() {
     const bool covered =
         std::any_of(gCovers.begin(), gCovers.end(), [monitor](const Cover& c) { return c.monitor == monitor; });
     if (!covered) OpenCover(monitor);
+  }
+  for (const platform::ScreenRect& place : places) {
+    const bool covered = std::any_of(gCovers.begin(), gCovers.end(),
+                                     [&](const Cover& c) { return c.systemOnly && SamePlace(c.place, place); });
+    if (!covered) OpenCoverAt(place);
   }
   glfwMakeContextCurrent(gPrimary);
 }
@@ -156,7 +226,7 @@ void CoverOtherMonitors(GLFWwindow* primary) {
 }
 
 void DrawOtherMonitors(GLFWwindow* primary) {
-  if (gMonitorsChanged && gPrimary != nullptr) {
+  if ((gMonitorsChanged || SystemMonitorsChanged()) && gPrimary != nullptr) {
     gMonitorsChanged = false;
     FollowMonitors();
   }
@@ -175,3 +245,20 @@ void DrawOtherMonitors(GLFWwindow* primary) {
 }
 
 int CoveredMonitorCount() { return static_cast<int>(gCovers.size()); }
+
+std::vector<platform::ScreenRect> UncoveredMonitorRects(const std::vector<platform::ScreenRect>& systemRects,
+                                                        const std::vector<platform::ScreenRect>& glfwRects) {
+  auto inside = [](const platform::ScreenRect& a, const platform::ScreenRect& b) {
+    return a.x >= b.x && a.y >= b.y && a.x + a.width <= b.x + b.width && a.y + a.height <= b.y + b.height;
+  };
+  std::vector<platform::ScreenRect> uncovered;
+  for (const platform::ScreenRect& rect : systemRects) {
+    if (rect.width <= 0 || rect.height <= 0) continue;
+    const bool covered = std::any_of(glfwRects.begin(), glfwRects.end(),
+                                     [&](const platform::ScreenRect& g) { return inside(rect, g); });
+    const bool listed = std::any_of(uncovered.begin(), uncovered.end(),
+                                    [&](const platform::ScreenRect& u) { return SamePlace(u, rect); });
+    if (!covered && !listed) uncovered.push_back(rect);
+  }
+  return uncovered;
+}

@@ -4,6 +4,10 @@
 // the saver as on the primary. With one monitor nothing here does anything.
 #pragma once
 
+#include <vector>
+
+#include "platform/platform.h"
+
 struct GLFWwindow;
 
 // Covers every monitor except the one the primary window is full screen on, and follows
@@ -17,3 +21,9 @@ void DrawOtherMonitors(GLFWwindow* primary);
 
 // How many monitors are covered now (for tests and reports).
 int CoveredMonitorCount();
+
+// The monitors the system lists that no monitor of GLFW's with a usable mode and position
+// covers: GLFW under Wine gives a Xinerama head other than the first a 0x0 mode at 0,0, yet
+// that head must be covered too. Each uncovered place comes once, in the system's order.
+std::vector<platform::ScreenRect> UncoveredMonitorRects(const std::vector<platform::ScreenRect>& systemRects,
+                                                        const std::vector<platform::ScreenRect>& glfwRects);

@@ -4,6 +4,8 @@
 #include "shell/monitors.h"
 
 void RunSaver(LaunchOptions* options) {
+  // A preview's failure boxes must not outlive the settings dialog that asked for it.
+  if (options->mode == Preview) platform::SetMessageBoxHost(options->targetWindow);
   // Lives until the process ends: the callbacks and the loop reach it through the pointer.
   gScreensaverApp = new ScreensaverApp(options);
   if (options->mode != Preview) CoverOtherMonitors(gScreensaverApp->window);

@@ -198,35 +198,51 @@ line=$(report_line "$work/disable.out" '^saver exited')
 [ "$code" -eq 0 ] && [[ "$line" =~ ^saver\ exited\ code\ 0 ]] || fail "disabled host: exit code $code, $line"
 pass "host disabled: $line"
 
-# 3. The real cross-process start: Wine refuses GL in another process's window, so the user
-#    sees "Failed to open window" and the saver ends with code 0 (or, where GL works there,
-#    it runs until the host goes). Never a hang.
+# 3. The real cross-process start: Wine refuses GL in another process's window, so a failure
+#    box comes up ("Error" with GLFW's words, then "Debug": "Failed to open window") while the
+#    host lives. Nobody answers it: when the host is destroyed the box goes and the saver ends
+#    with code 0 by itself. (Where GL works there, it runs until the host goes.) Never a hang.
 : >"$work/boxes.txt"
-run_host --size 160x120 --report "$work/cross.out" --step 8:destroy "$saver" >/dev/null 2>"$work/cross.err" &
+run_host --size 160x120 --report "$work/cross.out" --step 20:destroy "$saver" >/dev/null 2>"$work/cross.err" &
 pids+=($!)
 cross_pid=$!
-cross_done() { dismiss_boxes; report_line "$work/cross.out" '^saver exited' >/dev/null; }
-poll 40 cross_done || fail "the cross-process preview did not end"
+note_boxes() {
+  local w
+  for w in $(xdotool search --onlyvisible --name '^(Error|Debug)$' 2>/dev/null); do
+    xdotool getwindowname "$w" 2>/dev/null >>"$work/boxes.txt"
+  done
+}
+box_up() { note_boxes; [ -s "$work/boxes.txt" ]; }
+cross_done() { note_boxes; report_line "$work/cross.out" '^saver exited' >/dev/null; }
+poll 19 box_up || report_line "$work/cross.out" '^saver exited' >/dev/null ||
+  fail "neither a failure box nor a preview in the live host"
+poll 40 cross_done || fail "the cross-process preview did not end after its host went"
 line=$(report_line "$work/cross.out" '^saver exited')
 wait "$cross_pid"
 [[ "$line" =~ ^saver\ exited\ code\ 0 ]] || fail "cross-process: $line"
 boxes=$(sort -u "$work/boxes.txt" | tr '\n' ' ')
-echo "cross-process: $line; boxes: ${boxes:-none}"
-grep -q '^Debug$' "$work/boxes.txt" || [[ "$line" =~ after\ destroy ]] || fail "neither a failure box nor a run until the host went"
-pass "cross-process preview ends with code 0"
+echo "cross-process: boxes while the host lived: ${boxes:-none}; $line"
+[ -z "$(xdotool search --onlyvisible --name '^(Error|Debug)$' 2>/dev/null)" ] || fail "a box outlived its host"
+[[ "$line" =~ after\ destroy ]] || fail "the saver ended before its host went: $line"
+pass "cross-process preview: its box stays while the host lives and goes with it, code 0"
 
-# 4. Handles that name no window.
+# 4. Handles that name no window: no box waits for a click, the run ends with code 0 by
+#    itself, and the guard is free again for the next preview.
 for bad in 0 12345678; do
   : >"$work/boxes.txt"
   "$wine" "$saver" /p "$bad" >/dev/null 2>&1 &
   pids+=($!)
   bad_pid=$!
-  bad_done() { dismiss_boxes; ! kill -0 "$bad_pid" 2>/dev/null; }
-  poll 30 bad_done || fail "/p $bad still running"
+  bad_done() { note_boxes; ! kill -0 "$bad_pid" 2>/dev/null; }
+  poll 30 bad_done || fail "/p $bad still running (boxes: $(sort -u "$work/boxes.txt" | tr '\n' ' '))"
   wait "$bad_pid"
   code=$?
   [ "$code" -eq 0 ] || fail "/p $bad: exit code $code"
-  grep -q '^Debug$' "$work/boxes.txt" || fail "/p $bad: no \"Debug\" box"
-  echo "/p $bad: boxes $(sort -u "$work/boxes.txt" | tr '\n' ' ')exit 0"
+  [ ! -s "$work/boxes.txt" ] || fail "/p $bad: a box came up for a window that is not there"
+  echo "/p $bad: no box, exit 0"
 done
-pass "handles of no window end with \"Failed to open window\" and code 0"
+timeout 60 "$wine" "$host_tool" --in-process --size 120x90 --report "$work/after.out" --step 4:destroy \
+  >/dev/null 2>"$work/after.err"
+line=$(report_line "$work/after.out" '^saver exited')
+[[ "$line" =~ after\ destroy ]] || fail "the next preview did not run (guard still held?): $line"
+pass "handles of no window end with code 0 and leave the guard free (next preview: $line)"

@@ -131,6 +131,12 @@ bool IsWindowEnabled(NativeWindow window) {
   return windowAttributes(window, &attributes);
 }
 
+std::vector<ScreenRect> ListMonitorRects() { return {}; }
+
+// A box here is a line on standard error: it never waits, so there is nothing to watch.
+void SetMessageBoxHost(NativeWindow) {}
+void ClearMessageBoxHost() {}
+
 void DebugOutput(const char* text) {
   std::fputs(text, stderr);
   std::fflush(stderr);

@@ -7,9 +7,53 @@
 #include <shellapi.h>
 
 namespace platform {
+namespace {
+bool boxHostSet = false;
+HWND boxHost = nullptr;
+bool boxHostGone = false;
+
+bool hostIsLive() { return ::IsWindowEnabled(boxHost) != FALSE; }
+
+BOOL CALLBACK closeMessageBox(HWND window, LPARAM) {
+  char className[16] = {};
+  GetClassNameA(window, className, sizeof className);
+  if (lstrcmpA(className, "#32770") == 0) PostMessageA(window, WM_CLOSE, 0, 0);
+  return TRUE;
+}
+
+// Runs inside the box's own message loop, on this thread.
+void CALLBACK checkBoxHost(HWND, UINT, UINT_PTR, DWORD) {
+  if (boxHostGone || hostIsLive()) return;
+  boxHostGone = true;
+  EnumThreadWindows(GetCurrentThreadId(), closeMessageBox, 0);
+}
+}  // namespace
+
+void SetMessageBoxHost(NativeWindow host) {
+  boxHostSet = true;
+  boxHost = reinterpret_cast<HWND>(host);
+  boxHostGone = false;
+}
+
+void ClearMessageBoxHost() {
+  boxHostSet = false;
+  boxHost = nullptr;
+  boxHostGone = false;
+}
+
 namespace detail {
 void showNativeMessageBox(const std::string& text, const std::string& title, unsigned style) {
-  MessageBoxA(nullptr, text.c_str(), title.c_str(), style);
+  if (!boxHostSet) {
+    MessageBoxA(nullptr, text.c_str(), title.c_str(), style);
+    return;
+  }
+  // A preview's box: shown as always, but a host that is disabled or gone closes it. The
+  // first look comes at once, so a stale handle does not leave a box standing.
+  const UINT_PTR timer = SetTimer(nullptr, 0, 100, checkBoxHost);
+  if (!hostIsLive()) boxHostGone = true;
+  if (!boxHostGone) MessageBoxA(nullptr, text.c_str(), title.c_str(), style);
+  KillTimer(nullptr, timer);
+  if (boxHostGone) EndProcess(0);
 }
 }  // namespace detail
 
@@ -60,6 +104,25 @@ bool GetWindowClientSize(NativeWindow window, int* width, int* height) {
 }
 
 bool IsWindowEnabled(NativeWindow window) { return ::IsWindowEnabled(reinterpret_cast<HWND>(window)) != FALSE; }
+
+namespace {
+BOOL CALLBACK addMonitorRect(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoA(monitor, &info)) {
+    const RECT& r = info.rcMonitor;
+    reinterpret_cast<std::vector<ScreenRect>*>(list)->push_back(
+        ScreenRect{r.left, r.top, r.right - r.left, r.bottom - r.top});
+  }
+  return TRUE;
+}
+}  // namespace
+
+std::vector<ScreenRect> ListMonitorRects() {
+  std::vector<ScreenRect> rects;
+  EnumDisplayMonitors(nullptr, nullptr, addMonitorRect, reinterpret_cast<LPARAM>(&rects));
+  return rects;
+}
 
 void DebugOutput(const char* text) { OutputDebugStringA(text); }
 
