@@ -12,6 +12,15 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "lumivane-${PROJECT_VERSION}-win32")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # One zip for Windows: this build's saver and documents, and the 64-bit build's saver
+    # in x64/. Packing fails when that build is missing (scripts/package builds both).
+    set(LUMIVANE_WINDOWS64_BUILD "${CMAKE_SOURCE_DIR}/build/windows64" CACHE PATH
+        "The 64-bit Windows build whose lumivane.scr the zip carries in x64/")
+    set(CPACK_INSTALL_CMAKE_PROJECTS
+        "${CMAKE_BINARY_DIR};Lumivane;ALL;/"
+        "${LUMIVANE_WINDOWS64_BUILD};Lumivane;saver;/x64")
+  endif()
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

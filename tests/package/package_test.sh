@@ -5,10 +5,12 @@
 #     scratch root with dpkg -x: the paths xscreensaver and man read, the command on the
 #     PATH, the installed hack answering --help and --version; lintian when installed.
 #   package_test.sh zip VERSION WINDOWS_BUILD OUT_DIR MATCH_TOOL
-#     The Windows zip: its exact listing, a 32-bit GUI lumivane.scr whose version resource
-#     carries VERSION, a README.txt with Windows line ends; then the unzipped saver under
-#     Wine with "/s" through the screenshot check, where this kernel runs 32-bit programs.
-#     Exits 77 (skipped) when the Windows build is not there.
+#     The Windows zip: its exact listing, a 32-bit GUI lumivane.scr and a 64-bit one in x64/
+#     whose version resources carry VERSION, README.txt, LICENSE.txt and NOTICES.txt with
+#     Windows line ends; then each unzipped saver under Wine with "/s" through the screenshot
+#     check (the 32-bit one where this kernel runs 32-bit programs). WINDOWS_BUILD is the
+#     32-bit build; the 64-bit one is beside it with "64" added. Exits 77 (skipped) when
+#     either Windows build is not there.
 set -u
 mode=$1 version=$2 build=$3 out=$4
 here=$(cd "$(dirname "$0")" && pwd)
@@ -128,36 +130,46 @@ check_zip() {
     echo "SKIP: the Windows build is not in $build (scripts/build windows)"
     exit 77
   fi
-  # CPack packs what is built: bring the saver up to date first, as scripts/package does
+  local build64=${build}64
+  if [ ! -f "$build64/src/lumivane.scr" ]; then
+    echo "SKIP: the 64-bit Windows build is not in $build64 (scripts/build windows64)"
+    exit 77
+  fi
+  # CPack packs what is built: bring both savers up to date first, as scripts/package does
   # (nothing to do after scripts/test's builds).
   mkdir -p "$out/$mode"
-  if ! "$cmake" --build "$build" --target lumivane >"$out/$mode/build.log" 2>&1; then
-    tail -20 "$out/$mode/build.log"
-    die "the Windows build of lumivane.scr failed"
-  fi
+  for b in "$build" "$build64"; do
+    if ! "$cmake" --build "$b" --target lumivane >"$out/$mode/build.log" 2>&1; then
+      tail -20 "$out/$mode/build.log"
+      die "the Windows build of lumivane.scr in $b failed"
+    fi
+  done
   top=lumivane-$version-win32
   zip=$(build_package ZIP "$top.zip") || exit 1
   echo "built $(basename "$zip")"
-  listing=$(unzip -Z1 "$zip" | sort)
-  expected=$(printf '%s\n' "$top/" "$top/README.txt" "$top/lumivane.scr" | sort)
-  # Some zip writers list no entry for the folder itself.
-  [ "$listing" = "$expected" ] || [ "$listing" = "$(grep -v '/$' <<<"$expected")" ] ||
+  # The files; zip writers differ in which folders they list as entries of their own.
+  listing=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
+  expected=$(printf '%s\n' "$top/README.txt" "$top/LICENSE.txt" "$top/NOTICES.txt" "$top/lumivane.scr" \
+    "$top/x64/lumivane.scr" | sort)
+  [ "$listing" = "$expected" ] ||
     fail "zip contents differ:
 $(diff <(echo "$expected") <(echo "$listing"))"
 
   unzipped=$out/$mode/unzipped
   mkdir -p "$unzipped"
   unzip -q "$zip" -d "$unzipped" || die "unzip failed"
-  local scr=$unzipped/$top/lumivane.scr readme=$unzipped/$top/README.txt
-  info=$(perl "$here/pe_info.pl" "$scr") || die "cannot read lumivane.scr's headers"
-  echo "$info" | sed 's/^/  /'
-  local numeric
+  local scr=$unzipped/$top/lumivane.scr scr64=$unzipped/$top/x64/lumivane.scr numeric
   numeric=$(awk -F. '{ for (i = 1; i <= 4; i++) printf "%s%d", (i > 1 ? "." : ""), ($i == "" ? 0 : $i) }' <<<"$version")
-  while IFS='|' read -r key value; do
-    grep -qxF "$key$value" <<<"$info" || fail "lumivane.scr: no '$key$value'"
-  done <<EOT
-format |PE32
-machine |i386
+  for entry in "$scr|PE32|i386" "$scr64|PE32+|x86-64"; do
+    IFS='|' read -r file format machine <<<"$entry"
+    info=$(perl "$here/pe_info.pl" "$file") || die "cannot read ${file#"$unzipped/"}'s headers"
+    echo "${file#"$unzipped/$top/"}:"
+    echo "$info" | sed 's/^/  /'
+    while IFS='|' read -r key value; do
+      grep -qxF "$key$value" <<<"$info" || fail "${file#"$unzipped/$top/"}: no '$key$value'"
+    done <<EOT
+format |$format
+machine |$machine
 subsystem |2
 file-version |$numeric
 product-version |$numeric
@@ -165,19 +177,34 @@ string FileVersion=|$version
 string ProductVersion=|$version
 string OriginalFilename=|lumivane.scr
 EOT
-  [ -s "$readme" ] || fail "no README.txt"
-  ! grep -q -v $'\r$' "$readme" || fail "README.txt does not end every line with CR LF"
-  for word in Install SysWOW64 System32 Remove "$version"; do
-    grep -qF "$word" "$readme" || fail "README.txt does not mention $word"
   done
 
+  local doc
+  for doc in README LICENSE NOTICES; do
+    [ -s "$unzipped/$top/$doc.txt" ] || fail "no $doc.txt"
+    ! grep -q -v $'\r$' "$unzipped/$top/$doc.txt" || fail "$doc.txt does not end every line with CR LF"
+  done
+  for word in Install SysWOW64 System32 'x64\lumivane.scr' 64-bit Remove MIT "$version"; do
+    grep -qF "$word" "$unzipped/$top/README.txt" || fail "README.txt does not mention $word"
+  done
+  grep -qF "MIT License" "$unzipped/$top/LICENSE.txt" && grep -qF "The Lumivane developers" "$unzipped/$top/LICENSE.txt" ||
+    fail "LICENSE.txt is not the MIT licence of The Lumivane developers"
+  for word in "Camilla L" "zlib" "winpthreads" "Lockless Inc." "GCC Runtime Library Exception"; do
+    grep -qF "$word" "$unzipped/$top/NOTICES.txt" || fail "NOTICES.txt does not mention $word"
+  done
+
+  # Each saver from the zip, full screen under Wine: the 64-bit one on every host, the
+  # 32-bit one where this kernel runs 32-bit programs.
   . "$root_dir/scripts/lib/wine.sh"
-  if lv_i386_runs; then
-    bash "$root_dir/tests/e2e/saver_e2e.sh" keys "$match" "$out/$mode/e2e" "$root_dir/scripts/wine-run" "$scr" ||
-      fail "the unzipped lumivane.scr under Wine with /s"
-  else
-    echo "NOT RUN: lumivane.scr under Wine with /s: this kernel runs no 32-bit programs (the zip's contents were checked above)"
-  fi
+  for entry in "64|$scr64" "32|$scr"; do
+    IFS='|' read -r bits file <<<"$entry"
+    if [ "$bits" = 32 ] && ! lv_i386_runs; then
+      echo "NOT RUN: the 32-bit lumivane.scr under Wine with /s: this kernel runs no 32-bit programs (its headers were checked above)"
+      continue
+    fi
+    bash "$root_dir/tests/e2e/saver_e2e.sh" keys "$match" "$out/$mode/e2e$bits" "$root_dir/scripts/wine-run" "$file" ||
+      fail "the unzipped $bits-bit lumivane.scr under Wine with /s"
+  done
 }
 
 case "$mode" in

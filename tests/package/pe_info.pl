@@ -1,6 +1,6 @@
 #!/usr/bin/perl
 # Prints what Windows reads from a PE executable's headers and version resource:
-#   format PE32 | machine i386 | subsystem 2 (2 is a GUI program)
+#   format PE32 or PE32+ | machine i386 or x86-64 | subsystem 2 (2 is a GUI program)
 #   file-version a.b.c.d | product-version a.b.c.d   (the fixed part, shown by Explorer)
 #   string Key=Value                                   (each text of the string tables)
 # Exits 1 with a reason on a file it cannot follow, instead of reading past its end.
@@ -29,14 +29,17 @@ my $sections = u16($data, $pe + 6, 'section count');
 my $optional_size = u16($data, $pe + 20, 'optional header size');
 my $opt = $pe + 24;
 my $magic = u16($data, $opt, 'optional header');
-fail(sprintf 'optional header magic 0x%x is not PE32', $magic) unless $magic == 0x10b;
-print "format PE32\n";
-print 'machine ', ($machine == 0x14c ? 'i386' : sprintf('0x%x', $machine)), "\n";
+fail(sprintf 'optional header magic 0x%x is neither PE32 nor PE32+', $magic) unless $magic == 0x10b || $magic == 0x20b;
+# PE32+ (64-bit) widens the image base and the four stack and heap sizes by 16 bytes in all.
+my $wide = $magic == 0x20b ? 16 : 0;
+print 'format ', ($wide ? 'PE32+' : 'PE32'), "\n";
+my %machines = (0x14c => 'i386', 0x8664 => 'x86-64');
+print 'machine ', ($machines{$machine} // sprintf('0x%x', $machine)), "\n";
 print 'subsystem ', u16($data, $opt + 68, 'subsystem'), "\n";
 
-my $directories = u32($data, $opt + 92, 'data directory count');
+my $directories = u32($data, $opt + 92 + $wide, 'data directory count');
 fail('no resource directory') if $directories < 3;
-my $rsrc_rva = u32($data, $opt + 96 + 2 * 8, 'resource directory');
+my $rsrc_rva = u32($data, $opt + 96 + $wide + 2 * 8, 'resource directory');
 fail('no resources') if $rsrc_rva == 0;
 
 my @table;

@@ -6,7 +6,7 @@
 // shared machine weighs on both alike. A ratio below 1 is time the saver spends that the
 // picture does not need.
 //   DISPLAY=... build/linux/tools/bench_frame/bench_frame [--seconds S] [--floor]
-//   scripts/wine-run build/windows/tools/bench_frame/bench_frame.exe
+//   scripts/wine-run build/windows/tools/bench_frame/bench_frame.exe   (windows64: the 64-bit one)
 // --floor adds a bare draw of a flat-colour shader: the fill-rate floor of this machine.
 #include <algorithm>
 #include <chrono>
