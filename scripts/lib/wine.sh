@@ -48,6 +48,19 @@ lv_wine_env() {
   fi
 }
 
+# Sets the 64-bit prefix up, if it is not there yet, with the 64-bit loader alone: no step
+# of it starts a 32-bit program. False when no prefix came of it.
+lv_wine64_prefix_setup() {
+  (
+    lv_wine_env 64
+    [ -f "$WINEPREFIX/system.reg" ] && exit 0
+    mkdir -p "$WINEPREFIX"
+    "$WINELOADER" wineboot -i >/dev/null 2>&1
+    wineserver -w
+    [ -f "$WINEPREFIX/system.reg" ]
+  )
+}
+
 # Ends the Wine servers of both prefixes (and so every program left running in them).
 lv_wine_kill() {
   local bits

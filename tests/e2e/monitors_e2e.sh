@@ -69,6 +69,11 @@ output_on() {  # output_on OUTPUT WIDTH HEIGHT X Y
     xrandr >/dev/null  # the dummy driver reports the output connected only at the next query
 }
 
+if [ "${launcher[0]##*/}" = wine-run ]; then
+  # Wine's desktop process learns the monitors of the display it starts on; one left from an
+  # earlier run on another display would answer for that display's monitors instead.
+  . "$(dirname "${launcher[0]}")/lib/wine.sh" && lv_wine_kill
+fi
 n=$(free_display) || skip "no free display number"
 case "$layout" in
   randr)

@@ -60,6 +60,16 @@ TEST(ParseCommandLine, NullTextIsEmpty) {
   EXPECT_EQ(options.targetWindow, 0u);
 }
 
+// A 64-bit build's window handles are 64 bits wide: none of them may be cut to 32.
+TEST(ParseCommandLine, HandleKeepsEveryBitOfAPointer) {
+  const LaunchOptions options = parseExact("/p 81985529216486895");  // 0x0123456789ABCDEF
+  if (sizeof(NativeWindow) == 8) {
+    EXPECT_EQ(options.targetWindow, static_cast<NativeWindow>(0x0123456789ABCDEFull));
+  } else {
+    EXPECT_EQ(options.targetWindow, static_cast<NativeWindow>(INTPTR_MAX));
+  }
+}
+
 TEST(ParseCommandLine, HugeTextOfSlashesStaysInBounds) {
   const std::string text(1 << 16, '/');
   EXPECT_EQ(parseExact(text.c_str()).mode, Default);
