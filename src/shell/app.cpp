@@ -2,7 +2,7 @@
 
 #include <GLFW/glfw3.h>
 
-#include "shell/gl_loader.h"
+#include "render/gl_loader.h"
 
 ScreensaverApp* gScreensaverApp = nullptr;
 std::int32_t WindowWidth = 0;

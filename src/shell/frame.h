@@ -5,7 +5,7 @@
 
 #include "render/camera.h"
 #include "render/program_registry.h"
-#include "shell/gl_loader.h"
+#include "render/gl_loader.h"
 
 class GLFWDrawableSky;
 

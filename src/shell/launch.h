@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "about/about.h"
 #include "platform/platform.h"
 
 enum LaunchMode : std::int32_t {
@@ -34,8 +35,7 @@ bool CheckSingleInstance();
 // The name of the system-wide guard.
 extern const char* const kSingleInstanceName;
 
-// Owners of the modes, filled by their subsystems.
-void RunAboutWindow(NativeInstance instance, int showCommand);
+// The drawing modes' owner; configure mode's is RunAboutWindow (about/about.h).
 void RunSaver(LaunchOptions* options);
 
 // What the entry point dispatches to; tests put recorders in their place.

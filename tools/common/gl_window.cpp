@@ -5,7 +5,7 @@
 #include "drawables/drawable_sky.h"
 #include "shell/app.h"
 #include "shell/frame.h"
-#include "shell/gl_loader.h"
+#include "render/gl_loader.h"
 
 GlWindow::GlWindow(int width, int height, bool visible) : width_(width), height_(height) {
   if (glfwInit() == GLFW_FALSE) return;

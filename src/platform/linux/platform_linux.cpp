@@ -1,6 +1,6 @@
 // Linux stand-ins for the Win32 services the core uses.
 #include "platform/platform.h"
-#include "platform/resource_table.h"
+#include "platform/linux/resource_table.h"
 
 #include <X11/Xlib.h>
 #include <dlfcn.h>
