@@ -44,7 +44,7 @@ void createBufferA() {
 }  // namespace
 
 void setupScene() {
-  gFrame.clock = new FrameClock();
+  gFrame.clock = new FrameClock(glfwGetTime);
   gFrame.registry = new ProgramRegistry();
   gFrame.scene = new SceneState(0.0f);
   gFrame.camera = new Camera(0, 0, 100);

@@ -1,9 +1,14 @@
+#include <GLFW/glfw3.h>
+
+#include "platform/platform.h"
 #include "shell/app.h"
 #include "shell/launch.h"
 #include "shell/main_loop.h"
 #include "shell/monitors.h"
 
 void RunSaver(LaunchOptions* options) {
+  // A start-up failure below the shell (a shader text, the model) ends GLFW before it ends.
+  platform::SetStartupFailureRelease(glfwTerminate);
   // Lives until the process ends: the callbacks and the loop reach it through the pointer.
   gScreensaverApp = new ScreensaverApp(options);
   if (options->mode != Preview) CoverOtherMonitors(gScreensaverApp->window);
