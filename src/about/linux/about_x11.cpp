@@ -20,6 +20,7 @@
 #include "about/about.h"
 #include "about/bitmap.h"
 #include "about/text_layout.h"
+#include "platform/linux/x11.h"
 
 namespace {
 
@@ -143,7 +144,6 @@ AboutX11 gX11;
 constexpr long kEventMask =
     ExposureMask | ButtonPressMask | ButtonReleaseMask | ButtonMotionMask | StructureNotifyMask;
 
-int ignoreXError(Display*, XErrorEvent*) { return 0; }
 int leaveOnLostDisplay(Display*) {
   // Xlib would end the process with code 1 once this returns.
   std::exit(0);
@@ -484,7 +484,7 @@ void AboutWindow::Create(NativeInstance, int) {
   gX11.display = XOpenDisplay(nullptr);
   if (gX11.display == nullptr) failAndEnd("Window Creation Failed!");
   Display* d = gX11.display;
-  XSetErrorHandler(ignoreXError);
+  XSetErrorHandler(platform::x11::IgnoreErrors);
   XSetIOErrorHandler(leaveOnLostDisplay);
   gX11.screen = DefaultScreen(d);
   gX11.visual = DefaultVisual(d, gX11.screen);
