@@ -31,6 +31,9 @@ constexpr std::size_t kNoHandleText = static_cast<std::size_t>(-1);
 
 // True when this process may go on; false when a preview or default-mode saver runs already.
 bool CheckSingleInstance();
+// The same as the entry point asks it, with the options of this run (Windows has one guard
+// for every run and needs none of them).
+bool CheckSingleInstanceFor(const LaunchOptions& options);
 
 // The name of the system-wide guard.
 extern const char* const kSingleInstanceName;
@@ -40,7 +43,7 @@ void RunSaver(LaunchOptions* options);
 
 // What the entry point dispatches to; tests put recorders in their place.
 struct LaunchHandlers {
-  bool (*checkSingleInstance)() = CheckSingleInstance;
+  bool (*checkSingleInstance)(const LaunchOptions&) = CheckSingleInstanceFor;
   void (*runAboutWindow)(NativeInstance, int) = RunAboutWindow;
   void (*runSaver)(LaunchOptions*) = RunSaver;
 };

@@ -199,7 +199,7 @@ std::string HostGuardName(const char* display, NativeWindow host) {
   return std::string(kSingleInstanceName) + "@" + (display != nullptr ? display : "") + "#" + window;
 }
 
-bool CheckSingleInstancePerHost() {
-  if (gLaunchOptions == nullptr || gLaunchOptions->mode != Preview) return CheckSingleInstance();
-  return platform::AcquireInstanceGuard(HostGuardName(std::getenv("DISPLAY"), gLaunchOptions->targetWindow).c_str());
+bool CheckSingleInstancePerHost(const LaunchOptions& options) {
+  if (options.mode != Preview) return CheckSingleInstance();
+  return platform::AcquireInstanceGuard(HostGuardName(std::getenv("DISPLAY"), options.targetWindow).c_str());
 }
