@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "drawables/drawable_sky.h"
-#include "shell/app.h"
+#include "shell/drawing_size.h"
 
 FrameState gFrame;
 

@@ -14,6 +14,8 @@
 
 #include "common/gl_window.h"
 #include "shell/app.h"
+#include "shell/drawing_size.h"
+#include "shell/preview.h"
 #include "shell/frame.h"
 #include "render/gl_loader.h"
 #include "support/effect_reference.h"

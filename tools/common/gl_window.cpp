@@ -3,7 +3,7 @@
 #include <GLFW/glfw3.h>
 
 #include "drawables/drawable_sky.h"
-#include "shell/app.h"
+#include "shell/drawing_size.h"
 #include "shell/frame.h"
 #include "render/gl_loader.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/linux/x11.h"
-#include "shell/app.h"
+#include "shell/preview.h"
 
 #include <GLFW/glfw3.h>
 
