@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "model/text_helpers.h"
 #include "platform/platform.h"
 
 using objl::Material;
@@ -22,36 +23,6 @@ std::string readTextResource(int resourceId) {
 }
 
 namespace {
-
-// Calls `onLine` for every line of `text`: a line ends at a line feed (not part of it); a
-// last line without one still counts, the empty rest after a final line feed does not.
-template <typename OnLine>
-bool forEachLine(std::string_view text, OnLine onLine) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t eol = text.find('\n', pos);
-    const std::size_t end = eol == std::string_view::npos ? text.size() : eol;
-    if (!onLine(text.substr(pos, end - pos))) return false;
-    pos = end + 1;
-  }
-  return true;
-}
-
-// Drops every carriage return together with the character after it.
-std::string_view withoutCarriageReturns(std::string_view line, std::string& scratch) {
-  const std::size_t first = line.find('\r');
-  if (first == std::string_view::npos) return line;
-  if (first + 1 == line.size()) return line.substr(0, first);  // the usual CR LF line end
-  scratch.clear();
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '\r') {
-      ++i;
-      continue;
-    }
-    scratch.push_back(line[i]);
-  }
-  return scratch;
-}
 
 bool isFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -92,8 +63,6 @@ bool ModelReader::readModel(int objResourceId, int mtlResourceId) {
   const std::string text = readTextResource(objResourceId);
   return readModelText(text, [mtlResourceId] { return readTextResource(mtlResourceId); });
 }
-
-bool ModelReader::readMaterials(int mtlResourceId) { return readMaterialsText(readTextResource(mtlResourceId)); }
 
 FaceResult ModelReader::buildFaceVertices(std::string_view faceLine, const std::vector<Vector3>& positions,
                                           const std::vector<Vector2>& texCoords,
@@ -220,9 +189,9 @@ bool ModelReader::readModelText(std::string_view objText, const MaterialSource& 
     return true;
   };
 
-  const bool completed = forEachLine(objText, [&](std::string_view rawLine) {
+  const bool completed = objl::forEachLine(objText, [&](std::string_view rawLine) {
     ++lineNumber;
-    const std::string_view line = withoutCarriageReturns(rawLine, cleaned);
+    const std::string_view line = objl::withoutCarriageReturns(rawLine, cleaned);
 
     progressCounter = (progressCounter + 1) % 1000;
     if (progressCounter == 1 && !currentMeshName.empty()) progressLine();
@@ -301,72 +270,4 @@ bool ModelReader::readModelText(std::string_view objText, const MaterialSource& 
   }
 
   return !(meshes.empty() && flatVertices.empty() && flatIndices.empty());
-}
-
-bool ModelReader::readMaterialsText(std::string_view mtlText) {
-  Material material;
-  bool materialSeen = false;
-  std::vector<std::string_view> parts;
-
-  auto readColour = [&](std::string_view line, Vector3* colour) {
-    objl::splitOnViews(objl::restOfLineView(line), parts, " ");
-    Vector3 value;
-    if (parts.size() == 3 && objl::parseFloat(parts[0], &value.x) && objl::parseFloat(parts[1], &value.y) &&
-        objl::parseFloat(parts[2], &value.z)) {
-      *colour = value;
-    }
-  };
-  auto readFloat = [](std::string_view line, float* field) {
-    float value;
-    if (objl::parseFloat(objl::restOfLineView(line), &value)) *field = value;
-  };
-
-  forEachLine(mtlText, [&](std::string_view line) {
-    const std::string_view word = objl::leadingWordView(line);
-    if (word == "newmtl") {
-      if (materialSeen) {
-        materials.push_back(std::move(material));
-        material = Material();
-      } else {
-        materialSeen = true;
-      }
-      if (line.size() > 7) {
-        std::string name(objl::restOfLineView(line));
-        material.materialName = std::move(objl::trimLineEnd(name));
-      } else {
-        material.materialName = "none";
-      }
-    } else if (word == "Ka") {
-      readColour(line, &material.ambient);
-    } else if (word == "Kd") {
-      readColour(line, &material.diffuse);
-    } else if (word == "Ks") {
-      readColour(line, &material.specular);
-    } else if (word == "Ns") {
-      readFloat(line, &material.specularExponent);
-    } else if (word == "Ni") {
-      readFloat(line, &material.opticalDensity);
-    } else if (word == "d") {
-      readFloat(line, &material.dissolve);
-    } else if (word == "illum") {
-      std::int32_t value;
-      if (objl::parseInt(objl::restOfLineView(line), &value)) material.illumination = value;
-    } else if (word == "map_Ka") {
-      material.ambientMap = std::string(objl::restOfLineView(line));
-    } else if (word == "map_Kd") {
-      material.diffuseMap = std::string(objl::restOfLineView(line));
-    } else if (word == "map_Ks") {
-      material.specularMap = std::string(objl::restOfLineView(line));
-    } else if (word == "map_Ns") {
-      material.specularExponentMap = std::string(objl::restOfLineView(line));
-    } else if (word == "map_d") {
-      material.dissolveMap = std::string(objl::restOfLineView(line));
-    } else if (word == "map_Bump" || word == "map_bump" || word == "bump") {
-      material.bumpMap = std::string(objl::restOfLineView(line));
-    }
-    return true;
-  });
-
-  materials.push_back(std::move(material));
-  return !materials.empty();
 }
