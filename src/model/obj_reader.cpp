@@ -116,11 +116,33 @@ void ModelReader::triangulateFace(std::vector<std::uint32_t>& out, const std::ve
   clipper_.cut(corners, out);
 }
 
-bool ModelReader::readModelText(std::string_view objText, const MaterialSource& materialSource) {
-  meshes.clear();
-  flatVertices.clear();
-  flatIndices.clear();
-  rejectReason_.clear();
+// One pass over an OBJ text: the lists read so far, the mesh being built, and a named step
+// for each kind of line. A step that returns false rejects the whole model.
+struct ModelReader::ObjParse {
+  ObjParse(ModelReader& into, const MaterialSource& library) : reader(into), materialSource(library) {}
+
+  bool readLine(std::string_view rawLine);
+  // After the last line (or the line that rejected the model): closes the open mesh and
+  // attaches the materials; the model's result.
+  bool finish(bool completed);
+
+  void startGroup(std::string_view line, std::string_view word);
+  bool readVector3(std::string_view line, std::vector<Vector3>& list);
+  bool readTexCoord(std::string_view line);
+  bool readFace(std::string_view line);
+  void useMaterial(std::string_view line);
+  void readLibrary();
+  void attachMaterials();
+
+  bool meshHasFaces() const { return !meshIndices.empty() && !meshVertices.empty(); }
+  void closeMesh(std::string name);
+  std::string freeSuffixedName(const std::string& base);
+  bool reject(const char* cause);
+  void lineEnd() const;
+  void progressLine() const;
+
+  ModelReader& reader;
+  const MaterialSource& materialSource;
 
   std::vector<Vector3> rawPositions;
   std::vector<Vector2> rawTexCoords;
@@ -143,131 +165,172 @@ bool ModelReader::readModelText(std::string_view objText, const MaterialSource& 
   std::vector<Vertex> corners;
   std::vector<std::uint32_t> triangles;
   std::size_t lineNumber = 0;
+};
 
-  auto lineEnd = [this] {
-    if (progressOut != nullptr) *progressOut << std::endl;
-  };
-  auto progressLine = [&] {
-    if (progressOut == nullptr) return;
-    std::ostream& out = *progressOut;
-    out << "\r- " << currentMeshName << "\t| vertices > " << rawPositions.size() << "\t| texcoords > "
-        << rawTexCoords.size() << "\t| normals > " << rawNormals.size() << "\t| triangles > "
-        << meshVertices.size() / 3;
-    if (!materialNames.empty()) out << "\t| material: " << materialNames.back();
-  };
-  auto closeMesh = [&](std::string name) {
-    Mesh mesh;
-    mesh.vertices = std::move(meshVertices);
-    mesh.indices = std::move(meshIndices);
-    meshVertices.clear();
-    meshIndices.clear();
-    meshNames.insert(name);
-    mesh.meshName = std::move(name);
-    meshes.push_back(std::move(mesh));
-  };
-  auto freeSuffixedName = [&](const std::string& base) {
-    unsigned long& n = nextSuffix[base];
-    if (n < 2) n = 2;
-    for (;; ++n) {
-      std::string candidate = base + "_" + std::to_string(n);
-      if (meshNames.count(candidate) == 0) return candidate;
-    }
-  };
-  auto reject = [&](const char* cause) {
-    rejectReason_ = "line " + std::to_string(lineNumber) + ": " + cause;
-    return false;
-  };
-  auto readVector3 = [&](std::string_view line, std::vector<Vector3>& list) {
-    objl::splitOnViews(objl::restOfLineView(line), parts, " ");
-    Vector3 v;
-    if (parts.size() < 3) return reject("fewer than three numbers");
-    if (!objl::parseFloat(parts[0], &v.x) || !objl::parseFloat(parts[1], &v.y) ||
-        !objl::parseFloat(parts[2], &v.z)) {
-      return reject("malformed or out-of-range number");
-    }
-    list.push_back(v);
-    return true;
-  };
+bool ModelReader::readModelText(std::string_view objText, const MaterialSource& materialSource) {
+  meshes.clear();
+  flatVertices.clear();
+  flatIndices.clear();
+  rejectReason_.clear();
+  ObjParse parse(*this, materialSource);
+  const bool completed = objl::forEachLine(objText, [&parse](std::string_view line) { return parse.readLine(line); });
+  return parse.finish(completed);
+}
 
-  const bool completed = objl::forEachLine(objText, [&](std::string_view rawLine) {
-    ++lineNumber;
-    const std::string_view line = objl::withoutCarriageReturns(rawLine, cleaned);
+bool ModelReader::ObjParse::readLine(std::string_view rawLine) {
+  ++lineNumber;
+  const std::string_view line = objl::withoutCarriageReturns(rawLine, cleaned);
 
-    progressCounter = (progressCounter + 1) % 1000;
-    if (progressCounter == 1 && !currentMeshName.empty()) progressLine();
+  progressCounter = (progressCounter + 1) % 1000;
+  if (progressCounter == 1 && !currentMeshName.empty()) progressLine();
 
-    const std::string_view word = objl::leadingWordView(line);
-    if (word == "o" || word == "g" || (!line.empty() && line[0] == 'g')) {
-      const bool named = word == "o" || word == "g";
-      const std::string_view rest = objl::restOfLineView(line);
-      if (!groupSeen) {
-        groupSeen = true;
-        currentMeshName = named ? std::string(rest) : std::string("unnamed");
-      } else if (!meshIndices.empty() && !meshVertices.empty()) {
-        closeMesh(currentMeshName);
-        currentMeshName = std::string(rest);
-      } else {
-        currentMeshName = named ? std::string(rest) : std::string("unnamed");
-      }
-      lineEnd();
-      progressCounter = 0;
-    } else if (word == "v") {
-      return readVector3(line, rawPositions);
-    } else if (word == "vt") {
-      objl::splitOnViews(objl::restOfLineView(line), parts, " ");
-      Vector2 t;
-      if (parts.size() < 2) return reject("fewer than two texture coordinates");
-      if (!objl::parseFloat(parts[0], &t.x) || !objl::parseFloat(parts[1], &t.y)) {
-        return reject("malformed or out-of-range number");
-      }
-      rawTexCoords.push_back(t);
-    } else if (word == "vn") {
-      return readVector3(line, rawNormals);
-    } else if (word == "f") {
-      const FaceResult result = buildFaceVertices(line, rawPositions, rawTexCoords, rawNormals, corners);
-      if (result == FaceResult::Rejected) {
-        return reject("face corner that is malformed or refers outside the lists read so far");
-      }
-      if (result == FaceResult::Skipped) return true;
-      triangles.clear();
-      clipper_.cut(corners, triangles);
-      meshVertices.insert(meshVertices.end(), corners.begin(), corners.end());
-      flatVertices.insert(flatVertices.end(), corners.begin(), corners.end());
-      const std::size_t meshBase = meshVertices.size() - corners.size();
-      const std::size_t flatBase = flatVertices.size() - corners.size();
-      for (std::uint32_t k : triangles) {
-        meshIndices.push_back(static_cast<std::uint32_t>(meshBase + k));
-        flatIndices.push_back(static_cast<std::uint32_t>(flatBase + k));
-      }
-    } else if (word == "usemtl") {
-      materialNames.emplace_back(objl::restOfLineView(line));
-      if (!meshIndices.empty() && !meshVertices.empty()) closeMesh(freeSuffixedName(currentMeshName));
-      progressCounter = 0;
-    } else if (word == "mtllib" && !libraryRead) {
-      // Every "mtllib" line reads the same library, and the first material of a name is the
-      // one that matches: reading it again would add only copies.
-      libraryRead = true;
-      readMaterialsText(materialSource ? materialSource() : std::string());
-    }
-    return true;
-  });
+  const std::string_view word = objl::leadingWordView(line);
+  if (word == "o" || word == "g" || (!line.empty() && line[0] == 'g')) {
+    startGroup(line, word);
+  } else if (word == "v") {
+    return readVector3(line, rawPositions);
+  } else if (word == "vt") {
+    return readTexCoord(line);
+  } else if (word == "vn") {
+    return readVector3(line, rawNormals);
+  } else if (word == "f") {
+    return readFace(line);
+  } else if (word == "usemtl") {
+    useMaterial(line);
+  } else if (word == "mtllib" && !libraryRead) {
+    readLibrary();
+  }
+  return true;
+}
 
+void ModelReader::ObjParse::startGroup(std::string_view line, std::string_view word) {
+  const bool named = word == "o" || word == "g";
+  const std::string_view rest = objl::restOfLineView(line);
+  if (!groupSeen) {
+    groupSeen = true;
+    currentMeshName = named ? std::string(rest) : std::string("unnamed");
+  } else if (meshHasFaces()) {
+    closeMesh(currentMeshName);
+    currentMeshName = std::string(rest);
+  } else {
+    currentMeshName = named ? std::string(rest) : std::string("unnamed");
+  }
+  lineEnd();
+  progressCounter = 0;
+}
+
+bool ModelReader::ObjParse::readVector3(std::string_view line, std::vector<Vector3>& list) {
+  objl::splitOnViews(objl::restOfLineView(line), parts, " ");
+  Vector3 v;
+  if (parts.size() < 3) return reject("fewer than three numbers");
+  if (!objl::parseFloat(parts[0], &v.x) || !objl::parseFloat(parts[1], &v.y) || !objl::parseFloat(parts[2], &v.z)) {
+    return reject("malformed or out-of-range number");
+  }
+  list.push_back(v);
+  return true;
+}
+
+bool ModelReader::ObjParse::readTexCoord(std::string_view line) {
+  objl::splitOnViews(objl::restOfLineView(line), parts, " ");
+  Vector2 t;
+  if (parts.size() < 2) return reject("fewer than two texture coordinates");
+  if (!objl::parseFloat(parts[0], &t.x) || !objl::parseFloat(parts[1], &t.y)) {
+    return reject("malformed or out-of-range number");
+  }
+  rawTexCoords.push_back(t);
+  return true;
+}
+
+bool ModelReader::ObjParse::readFace(std::string_view line) {
+  const FaceResult result = reader.buildFaceVertices(line, rawPositions, rawTexCoords, rawNormals, corners);
+  if (result == FaceResult::Rejected) {
+    return reject("face corner that is malformed or refers outside the lists read so far");
+  }
+  if (result == FaceResult::Skipped) return true;
+  triangles.clear();
+  reader.clipper_.cut(corners, triangles);
+  meshVertices.insert(meshVertices.end(), corners.begin(), corners.end());
+  reader.flatVertices.insert(reader.flatVertices.end(), corners.begin(), corners.end());
+  const std::size_t meshBase = meshVertices.size() - corners.size();
+  const std::size_t flatBase = reader.flatVertices.size() - corners.size();
+  for (std::uint32_t k : triangles) {
+    meshIndices.push_back(static_cast<std::uint32_t>(meshBase + k));
+    reader.flatIndices.push_back(static_cast<std::uint32_t>(flatBase + k));
+  }
+  return true;
+}
+
+void ModelReader::ObjParse::useMaterial(std::string_view line) {
+  materialNames.emplace_back(objl::restOfLineView(line));
+  if (meshHasFaces()) closeMesh(freeSuffixedName(currentMeshName));
+  progressCounter = 0;
+}
+
+void ModelReader::ObjParse::readLibrary() {
+  // Every "mtllib" line reads the same library, and the first material of a name is the
+  // one that matches: reading it again would add only copies.
+  libraryRead = true;
+  reader.readMaterialsText(materialSource ? materialSource() : std::string());
+}
+
+bool ModelReader::ObjParse::finish(bool completed) {
   lineEnd();
   if (!completed) {
-    meshes.clear();
-    flatVertices.clear();
-    flatIndices.clear();
+    reader.meshes.clear();
+    reader.flatVertices.clear();
+    reader.flatIndices.clear();
     return false;
   }
-  if (!meshIndices.empty() && !meshVertices.empty()) closeMesh(currentMeshName);
+  if (meshHasFaces()) closeMesh(currentMeshName);
+  attachMaterials();
+  return !(reader.meshes.empty() && reader.flatVertices.empty() && reader.flatIndices.empty());
+}
 
+void ModelReader::ObjParse::attachMaterials() {
   // The first material of each name wins.
+  const std::vector<Material>& materials = reader.materials;
   std::unordered_map<std::string_view, std::size_t> firstMaterial;
   for (std::size_t i = 0; i < materials.size(); ++i) firstMaterial.emplace(materials[i].materialName, i);
-  for (std::size_t i = 0; i < materialNames.size() && i < meshes.size(); ++i) {
+  for (std::size_t i = 0; i < materialNames.size() && i < reader.meshes.size(); ++i) {
     const auto found = firstMaterial.find(materialNames[i]);
-    if (found != firstMaterial.end()) meshes[i].material = materials[found->second];
+    if (found != firstMaterial.end()) reader.meshes[i].material = materials[found->second];
   }
+}
 
-  return !(meshes.empty() && flatVertices.empty() && flatIndices.empty());
+void ModelReader::ObjParse::closeMesh(std::string name) {
+  Mesh mesh;
+  mesh.vertices = std::move(meshVertices);
+  mesh.indices = std::move(meshIndices);
+  meshVertices.clear();
+  meshIndices.clear();
+  meshNames.insert(name);
+  mesh.meshName = std::move(name);
+  reader.meshes.push_back(std::move(mesh));
+}
+
+std::string ModelReader::ObjParse::freeSuffixedName(const std::string& base) {
+  unsigned long& n = nextSuffix[base];
+  if (n < 2) n = 2;
+  for (;; ++n) {
+    std::string candidate = base + "_" + std::to_string(n);
+    if (meshNames.count(candidate) == 0) return candidate;
+  }
+}
+
+bool ModelReader::ObjParse::reject(const char* cause) {
+  reader.rejectReason_ = "line " + std::to_string(lineNumber) + ": " + cause;
+  return false;
+}
+
+void ModelReader::ObjParse::lineEnd() const {
+  if (reader.progressOut != nullptr) *reader.progressOut << std::endl;
+}
+
+void ModelReader::ObjParse::progressLine() const {
+  if (reader.progressOut == nullptr) return;
+  std::ostream& out = *reader.progressOut;
+  out << "\r- " << currentMeshName << "\t| vertices > " << rawPositions.size() << "\t| texcoords > "
+      << rawTexCoords.size() << "\t| normals > " << rawNormals.size() << "\t| triangles > "
+      << meshVertices.size() / 3;
+  if (!materialNames.empty()) out << "\t| material: " << materialNames.back();
 }
