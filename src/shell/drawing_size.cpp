@@ -9,5 +9,9 @@ void SetDrawingSize(std::int32_t width, std::int32_t height) {
   WindowHeight = height;
   // A host window of no height (or a minimised one) would make the ratio infinite or NaN,
   // and that would reach the driver through the projection.
-  AspectRatio = (width > 0 && height > 0) ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+  AspectRatio = AspectOf(width, height);
+}
+
+float AspectOf(std::int32_t width, std::int32_t height) {
+  return (width > 0 && height > 0) ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
 }

@@ -9,3 +9,6 @@ extern float AspectRatio;
 
 // Sets the three shared values; a zero or negative side keeps the aspect ratio finite.
 void SetDrawingSize(std::int32_t width, std::int32_t height);
+
+// Width over height; 1 where a side is zero or negative.
+float AspectOf(std::int32_t width, std::int32_t height);
