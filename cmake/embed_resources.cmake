@@ -1,7 +1,7 @@
 # Writes a C++ source that registers every resource of one .rc list with the Linux
 # resource table. Run by lumivane_add_resources at build time.
 file(READ "${LIST_FILE}" ENTRIES)
-set(code "// Generated from ${NAME}.rc; do not edit.\n#include \"platform/resource_table.h\"\n\nnamespace {\n")
+set(code "// Generated from ${NAME}.rc; do not edit.\n#include \"platform/linux/resource_table.h\"\n\nnamespace {\n")
 set(table "")
 set(n 0)
 foreach(entry IN LISTS ENTRIES)

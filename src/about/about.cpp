@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "shell/launch.h"
-
 namespace about {
 
 const char* const kWebsiteLink = "https://www.lumivane.net/?utm_source=About";

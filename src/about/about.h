@@ -30,6 +30,10 @@ class AboutWindow {
   const char* titleText = "Lumivane 3D Screensaver";
 };
 
+// Configure mode: shows the window and returns once it has been closed. The window lives
+// until the process ends.
+void RunAboutWindow(NativeInstance instance, int showCommand);
+
 namespace about {
 
 struct Rgb {

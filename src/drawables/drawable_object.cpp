@@ -30,18 +30,17 @@ void GLFWDrawableObject::init() {
   buffers->upload();
 }
 
-void GLFWDrawableObject::draw() {
+void GLFWDrawableObject::draw(const DrawView& view) {
   registry->useProgram(programName);
   prepareDraw();
-  updateTransforms();
-  setUniforms();
+  updateTransforms(view.projection);
+  setUniforms(view);
   buffers->bind();
   gl.DrawElements(glc::TRIANGLES, buffers->getIndexCount(), glc::UNSIGNED_INT, nullptr);
 }
 
-void GLFWDrawableObject::updateTransforms() {
+void GLFWDrawableObject::updateTransforms(const Mat4& projection) {
   const Mat4 view = camera->getView();
-  const Mat4 projection = camera->getProjection();
   const Mat4 worldToClip = projection * view;
   const Mat4 modelToClip = worldToClip * model;
   GLFWProgram* program = registry->getProgram(programName);

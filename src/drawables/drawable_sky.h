@@ -8,6 +8,6 @@ class GLFWDrawableSky : public GLFWDrawableObject {
   using GLFWDrawableObject::GLFWDrawableObject;
 
   void setupAttributes() override;
-  void setUniforms() override;
+  void setUniforms(const DrawView& view) override;
   void prepareDraw() override;
 };

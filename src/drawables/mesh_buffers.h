@@ -7,7 +7,7 @@
 #include <string>
 
 #include "render/program_registry.h"
-#include "shell/gl_loader.h"
+#include "render/gl_loader.h"
 
 class MeshBuffers {
  public:

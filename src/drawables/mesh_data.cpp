@@ -1,7 +1,5 @@
 #include "drawables/mesh_data.h"
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 
 #include "model/model_reader.h"
@@ -12,8 +10,7 @@ namespace {
 
 [[noreturn]] void failToLoad() {
   platform::ShowMessageBox("Failed to load mesh", "Debug", platform::kIconInformation);
-  glfwTerminate();
-  platform::EndAfterStartupFailure();
+  platform::ReleaseAndEndAfterStartupFailure();
 }
 
 Vec3 at3(const std::vector<float>& a, std::uint32_t i) { return Vec3(a[3 * i], a[3 * i + 1], a[3 * i + 2]); }

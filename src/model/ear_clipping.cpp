@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 
+#include "model/text_helpers.h"
+
 namespace objl {
 
 namespace {

@@ -63,6 +63,8 @@ class ModelReader {
   const std::string& rejectReason() const { return rejectReason_; }
 
  private:
+  struct ObjParse;  // one pass of readModelText (obj_reader.cpp)
+
   std::string rejectReason_;
   // Reused between faces so a face line costs no allocations.
   mutable std::vector<std::string_view> tokenScratch_;

@@ -57,4 +57,20 @@ StartupFailureWait SetStartupFailureWait(StartupFailureWait wait) {
   return std::exchange(startupFailureWait(), std::move(wait));
 }
 
+namespace {
+StartupFailureRelease& startupFailureRelease() {
+  static StartupFailureRelease release;
+  return release;
+}
+}  // namespace
+
+void ReleaseAndEndAfterStartupFailure() {
+  if (startupFailureRelease()) startupFailureRelease()();
+  EndAfterStartupFailure();
+}
+
+StartupFailureRelease SetStartupFailureRelease(StartupFailureRelease release) {
+  return std::exchange(startupFailureRelease(), std::move(release));
+}
+
 }  // namespace platform

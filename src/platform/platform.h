@@ -91,4 +91,11 @@ EndProcessHook SetEndProcessHook(EndProcessHook hook);
 using StartupFailureWait = std::function<void()>;
 StartupFailureWait SetStartupFailureWait(StartupFailureWait wait);
 
+// The same for a failure once the windowing library runs: first the release that its owner
+// (the shell) filed here, then the wait and the end. Layers below the shell end this way
+// without knowing the library.
+[[noreturn]] void ReleaseAndEndAfterStartupFailure();
+using StartupFailureRelease = std::function<void()>;
+StartupFailureRelease SetStartupFailureRelease(StartupFailureRelease release);
+
 }  // namespace platform

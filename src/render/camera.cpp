@@ -1,7 +1,5 @@
 #include "render/camera.h"
 
-#include <GLFW/glfw3.h>
-
 #include <cmath>
 #include <ctime>
 
@@ -46,7 +44,7 @@ void SceneState::captureStartDate() {
   startDate = date;
 }
 
-FrameClock::FrameClock(TimeSource now) : now_(now != nullptr ? now : glfwGetTime) {}
+FrameClock::FrameClock(TimeSource now) : now_(now) {}
 
 void FrameClock::start() { startSeconds = static_cast<float>(now_()); }
 

@@ -69,8 +69,8 @@ class SceneState {
 class FrameClock {
  public:
   using TimeSource = double (*)();
-  // The GLFW clock unless a test supplies its own.
-  explicit FrameClock(TimeSource now = nullptr);
+  // Seconds from the source: the shell hands it the windowing library's clock, tests their own.
+  explicit FrameClock(TimeSource now);
 
   void start();
   void stop();

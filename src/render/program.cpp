@@ -1,7 +1,5 @@
 #include "render/program.h"
 
-#include <GLFW/glfw3.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,8 +10,7 @@ namespace {
 
 [[noreturn]] void failStartup(const std::string& text) {
   platform::ShowMessageBox(text, "Debug", platform::kIconInformation);
-  glfwTerminate();
-  platform::EndAfterStartupFailure();
+  platform::ReleaseAndEndAfterStartupFailure();
 }
 
 }  // namespace

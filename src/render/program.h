@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/gl_loader.h"
+#include "render/gl_loader.h"
 
 constexpr int ShaderTextCapacity = 32768;
 constexpr char ShaderEndMarker = '~';

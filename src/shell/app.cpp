@@ -2,20 +2,14 @@
 
 #include <GLFW/glfw3.h>
 
-#include "shell/gl_loader.h"
+#include <array>
+
+#include "render/gl_loader.h"
+#include "shell/drawing_size.h"
+#include "shell/preview.h"
+#include "shell/window_icon.h"
 
 ScreensaverApp* gScreensaverApp = nullptr;
-std::int32_t WindowWidth = 0;
-std::int32_t WindowHeight = 0;
-float AspectRatio = 1.0f;
-
-void SetDrawingSize(std::int32_t width, std::int32_t height) {
-  WindowWidth = width;
-  WindowHeight = height;
-  // A host window of no height (or a minimised one) would make the ratio infinite or NaN,
-  // and that would reach the driver through the projection.
-  AspectRatio = (width > 0 && height > 0) ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-}
 
 void OnGlfwError(int, const char* description) {
   platform::ShowMessageBox(description != nullptr ? description : "", "Error", platform::kIconInformation);

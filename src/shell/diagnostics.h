@@ -4,7 +4,7 @@
 #include <string>
 
 #include "shell/app.h"
-#include "shell/gl_loader.h"
+#include "render/gl_loader.h"
 
 // What the capability report shows, read from the current context.
 struct GlCapabilities {

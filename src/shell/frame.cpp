@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "drawables/drawable_sky.h"
-#include "shell/app.h"
+#include "shell/drawing_size.h"
 
 FrameState gFrame;
 
@@ -44,7 +44,7 @@ void createBufferA() {
 }  // namespace
 
 void setupScene() {
-  gFrame.clock = new FrameClock();
+  gFrame.clock = new FrameClock(glfwGetTime);
   gFrame.registry = new ProgramRegistry();
   gFrame.scene = new SceneState(0.0f);
   gFrame.camera = new Camera(0, 0, 100);
@@ -83,31 +83,35 @@ void advanceFrameAt(float t) {
   }
   if (gFrame.firstFrameDone == 1) {
     gFrame.scene->setTime(t);
-    drawFrame();
+    drawFrame(WindowWidth, WindowHeight);
   }
 }
 
 namespace {
 
-// Camera, scene and target of one frame at a drawing size: everything up to the uniforms.
-void composeAt(std::int32_t width, std::int32_t height, float aspect) {
-  gFrame.camera->setProjection(perspective(50.0f, aspect, 0.1f, 1000.0f));
-  gFrame.scene->setViewport(static_cast<float>(width), static_cast<float>(height));
+// Scene and target of one frame at a drawing size, everything up to the uniforms; the size
+// and its projection go to the draw.
+DrawView composeAt(std::int32_t width, std::int32_t height) {
   gFrame.scene->setSceneVector(Vec3(50, 80, 80));
   gFrame.camera->setStackDepth(0);
   gFrame.sky->setModelMatrix(translate(0, 0, -100));
   if (gl.BindFramebuffer != nullptr) gl.BindFramebuffer(glc::FRAMEBUFFER, 0);
   gl.Viewport(0, 0, width, height);
+  return DrawView{static_cast<float>(width), static_cast<float>(height),
+                  perspective(50.0f, AspectOf(width, height), 0.1f, 1000.0f)};
 }
 
 }  // namespace
 
-void drawFrame() {
+void drawFrame(std::int32_t width, std::int32_t height) {
   gFrame.clock->start();
-  composeAt(WindowWidth, WindowHeight, AspectRatio);
+  const DrawView view = composeAt(width, height);
+  // The shared camera and scene describe the saver's own window.
+  gFrame.camera->setProjection(view.projection);
+  gFrame.scene->setViewport(view.width, view.height);
   gl.Uniform1i(gFrame.renderModeLocation, 0);
   gl.Uniform1i(gFrame.iFrameLocation, gFrame.frameCounter);
-  gFrame.sky->draw();
+  gFrame.sky->draw(view);
   gFrame.frameCounter += 1;
   gFrame.clock->stop();
 }
@@ -118,10 +122,6 @@ void drawFrameSized(std::int32_t width, std::int32_t height) {
     gl.Clear(glc::COLOR_BUFFER_BIT);
     return;
   }
-  composeAt(width, height, (width > 0 && height > 0) ? static_cast<float>(width) / static_cast<float>(height) : 1.0f);
   // "renderMode" and "iFrame" keep the values the primary's frame gave the shared program.
-  gFrame.sky->draw();
-  // The camera and the scene describe the primary's window again, as its own frame left them.
-  gFrame.camera->setProjection(perspective(50.0f, AspectRatio, 0.1f, 1000.0f));
-  gFrame.scene->setViewport(static_cast<float>(WindowWidth), static_cast<float>(WindowHeight));
+  gFrame.sky->draw(composeAt(width, height));
 }

@@ -5,7 +5,7 @@
 
 #include "render/camera.h"
 #include "render/program_registry.h"
-#include "shell/gl_loader.h"
+#include "render/gl_loader.h"
 
 class GLFWDrawableSky;
 
@@ -35,14 +35,17 @@ constexpr const char* kBackgroundProgram = "BackgroundProgram";
 // Builds the scene. The offscreen buffer follows at the start of the second frame, once the
 // first one is on the screen: nothing reads it, and its texture takes long to allocate.
 void setupScene();
-// Reads the GLFW clock and draws one frame into the window's back buffer.
+// Reads the GLFW clock and draws one frame at the shared drawing size into the window's back
+// buffer.
 void advanceFrame();
 // The same for a given time in seconds (a still picture, a test).
 void advanceFrameAt(float t);
-void drawFrame();
-// Draws the frame of the current scene time into the current context's window at another
-// size (a window on another monitor). The shared drawing size, the frame counter and the
-// frame clock stay as the primary's own frame left them; without a scene it clears to black.
+// Draws the frame of the current scene time at the given size, the saver's own window's:
+// the shared camera and scene take that size's projection and viewport.
+void drawFrame(std::int32_t width, std::int32_t height);
+// The same into the current context's window at another size (a window on another monitor),
+// leaving the shared camera and scene, the frame counter and the frame clock as the primary's
+// own frame left them; without a scene it clears to black.
 void drawFrameSized(std::int32_t width, std::int32_t height);
 
 // The random seed the first frame takes from its time: t x 100000 truncated, modulo 10000.

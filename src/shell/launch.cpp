@@ -67,12 +67,14 @@ LaunchOptions ParseCommandLine(const char* commandLine, std::size_t* handleOffse
 
 bool CheckSingleInstance() { return platform::AcquireInstanceGuard(kSingleInstanceName); }
 
+bool CheckSingleInstanceFor(const LaunchOptions&) { return CheckSingleInstance(); }
+
 int LumivaneMain(NativeInstance instance, const char* commandLine, int showCommand,
                  const LaunchHandlers& handlers) {
   // Lives for the whole run: the main loop reads it through the process-wide pointer.
   gLaunchOptions = new LaunchOptions(ParseCommandLine(commandLine));
   if (gLaunchOptions->mode == Preview || gLaunchOptions->mode == Default) {
-    if (!handlers.checkSingleInstance()) return 0;
+    if (!handlers.checkSingleInstance(*gLaunchOptions)) return 0;
   }
   if (gLaunchOptions->mode == Configure || gLaunchOptions->showAbout) {
     handlers.runAboutWindow(instance, showCommand);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "about/about.h"
 #include "platform/platform.h"
 
 enum LaunchMode : std::int32_t {
@@ -30,17 +31,19 @@ constexpr std::size_t kNoHandleText = static_cast<std::size_t>(-1);
 
 // True when this process may go on; false when a preview or default-mode saver runs already.
 bool CheckSingleInstance();
+// The same as the entry point asks it, with the options of this run (Windows has one guard
+// for every run and needs none of them).
+bool CheckSingleInstanceFor(const LaunchOptions& options);
 
 // The name of the system-wide guard.
 extern const char* const kSingleInstanceName;
 
-// Owners of the modes, filled by their subsystems.
-void RunAboutWindow(NativeInstance instance, int showCommand);
+// The drawing modes' owner; configure mode's is RunAboutWindow (about/about.h).
 void RunSaver(LaunchOptions* options);
 
 // What the entry point dispatches to; tests put recorders in their place.
 struct LaunchHandlers {
-  bool (*checkSingleInstance)() = CheckSingleInstance;
+  bool (*checkSingleInstance)(const LaunchOptions&) = CheckSingleInstanceFor;
   void (*runAboutWindow)(NativeInstance, int) = RunAboutWindow;
   void (*runSaver)(LaunchOptions*) = RunSaver;
 };

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "shell/frame.h"
 #include "shell/app.h"
+#include "shell/preview.h"
 #include "shell/monitors.h"
 
 void RunMainLoop() {

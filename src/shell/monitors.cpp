@@ -7,7 +7,7 @@
 
 #include "shell/frame.h"
 #include "shell/app.h"
-#include "shell/gl_loader.h"
+#include "render/gl_loader.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <array>
 #include <cstddef>
 
-#include "shell/app.h"
+#include "shell/window_icon.h"
 
 namespace {
 

@@ -119,6 +119,14 @@ TEST(MeshData, ModelThatDoesNotLoadEndsTheProcessAfterTheBox) {
   }
 }
 
+TEST(MeshData, ModelThatDoesNotLoadReleasesTheWindowingLibraryFirst) {
+  MessageBoxCapture boxes;
+  ProcessEndCatcher catcher;
+  StartupReleaseCounter releases;
+  EXPECT_THROW(MeshData(ModelTexts{"v 1 2 3\n", ""}, 1.0f), ProcessEnded);
+  EXPECT_EQ(releases.count, 1);
+}
+
 TEST(MeshData, MissingResourceEndsTheProcess) {
   MessageBoxCapture boxes;
   ProcessEndCatcher catcher;

@@ -10,6 +10,7 @@
 
 #include "drawables/drawable_sky.h"
 #include "shell/app.h"
+#include "shell/drawing_size.h"
 #include "shell/frame.h"
 #include "support/gl_recorder.h"
 

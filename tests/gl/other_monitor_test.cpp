@@ -10,7 +10,7 @@
 
 #include "common/gl_window.h"
 #include "shell/frame.h"
-#include "shell/app.h"
+#include "shell/drawing_size.h"
 #include "support/effect_reference.h"
 
 namespace {

@@ -117,6 +117,24 @@ TEST_F(ProgramTest, UnreadableTextsAreStartupFailures) {
   }
 }
 
+TEST_F(ProgramTest, OnlyUnreadableTextsReleaseTheWindowingLibrary) {
+  // A stage that does not build releases nothing before the end; a text that cannot be read
+  // ends the windowing library first.
+  struct Case {
+    const char* name;
+    int vertex;
+    GLenum failingStage;
+    int releases;
+  };
+  for (const Case& c : {Case{"missing text", 4242, 0, 1}, Case{"vertex stage", 137, glc::VERTEX_SHADER, 0}}) {
+    StartupReleaseCounter releases;
+    recorder.clear();
+    recorder.failingStage = c.failingStage;
+    EXPECT_THROW({ GLFWProgram program(c.vertex, 136); }, ProcessEnded) << c.name;
+    EXPECT_EQ(releases.count, c.releases) << c.name;
+  }
+}
+
 TEST_F(ProgramTest, RegistryKeepsFirstProgramOfAName) {
   ProgramRegistry registry;
   registry.addProgram("BackgroundProgram", 137, 136);

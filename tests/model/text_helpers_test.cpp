@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/objl.h"
+#include "model/text_helpers.h"
 
 using objl::Vector3;
 

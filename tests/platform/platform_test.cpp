@@ -88,6 +88,32 @@ TEST(EndProcess, StartupFailureWaitsAsAskedThenEndsWithZero) {
   }
 }
 
+TEST(EndProcess, StartupFailureReleasesOnlyWhenAskedAndBeforeItsWait) {
+  ProcessEndCatcher catcher;
+  std::vector<std::string> order;
+  platform::SetStartupFailureWait([&order] { order.push_back("wait"); });
+  platform::SetStartupFailureRelease([&order] { order.push_back("release"); });
+  struct Case {
+    const char* name;
+    void (*end)();
+    std::vector<std::string> expected;
+  };
+  for (const Case& c : {Case{"plain end", platform::EndAfterStartupFailure, {"wait", "end 0"}},
+                        Case{"end with release", platform::ReleaseAndEndAfterStartupFailure,
+                             {"release", "wait", "end 0"}}}) {
+    order.clear();
+    try {
+      c.end();
+      ADD_FAILURE() << c.name << " returned";
+    } catch (const ProcessEnded& ended) {
+      order.push_back("end " + std::to_string(ended.code));
+    }
+    EXPECT_EQ(order, c.expected) << c.name;
+  }
+  platform::SetStartupFailureRelease(nullptr);
+  platform::SetStartupFailureWait(nullptr);
+}
+
 TEST(Windows, ZeroHandleNamesNoWindow) {
   int width = -1, height = -1;
   EXPECT_FALSE(platform::GetWindowClientSize(0, &width, &height));

@@ -14,8 +14,10 @@
 
 #include "common/gl_window.h"
 #include "shell/app.h"
+#include "shell/drawing_size.h"
+#include "shell/preview.h"
 #include "shell/frame.h"
-#include "shell/gl_loader.h"
+#include "render/gl_loader.h"
 #include "support/effect_reference.h"
 #include "support/test_support.h"
 #include "test_host.h"

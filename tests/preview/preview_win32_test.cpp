@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "shell/app.h"
+#include "shell/preview.h"
 #include "shell/win32/glfw_adopt_win32.h"
 
 namespace {

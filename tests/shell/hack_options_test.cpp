@@ -142,14 +142,8 @@ class HostGuardTest : public ::testing::Test {
     } else {
       unsetenv("XDG_RUNTIME_DIR");
     }
-    delete gLaunchOptions;
-    gLaunchOptions = nullptr;
   }
-  bool checkAs(const char* commandLine) {
-    delete gLaunchOptions;
-    gLaunchOptions = new LaunchOptions(ParseCommandLine(commandLine));
-    return CheckSingleInstancePerHost();
-  }
+  bool checkAs(const char* commandLine) { return CheckSingleInstancePerHost(ParseCommandLine(commandLine)); }
   std::string runtime_, saved_;
   bool hadValue_ = false;
 };

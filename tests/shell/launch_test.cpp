@@ -86,7 +86,8 @@ TEST(ParseCommandLine, HugeTextOfSlashesStaysInBounds) {
 // Records what the entry point dispatched to, in order.
 std::vector<std::string> calls;
 bool guardAnswer = true;
-bool fakeGuard() {
+bool fakeGuard(const LaunchOptions& options) {
+  EXPECT_EQ(&options, gLaunchOptions) << "the guard sees the options the run goes on with";
   calls.push_back("guard");
   return guardAnswer;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/gl_loader.h"
+#include "render/gl_loader.h"
 
 struct GlCall {
   std::string name;               // without the "gl" prefix

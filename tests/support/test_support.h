@@ -36,6 +36,22 @@ class MessageBoxCapture {
   platform::MessageBoxSink previous_;
 };
 
+// Counts, for its lifetime, the releases that start-up failures run before they end.
+class StartupReleaseCounter {
+ public:
+  StartupReleaseCounter() {
+    previous_ = platform::SetStartupFailureRelease([this] { ++count; });
+  }
+  ~StartupReleaseCounter() { platform::SetStartupFailureRelease(previous_); }
+  StartupReleaseCounter(const StartupReleaseCounter&) = delete;
+  StartupReleaseCounter& operator=(const StartupReleaseCounter&) = delete;
+
+  int count = 0;
+
+ private:
+  platform::StartupFailureRelease previous_;
+};
+
 // Turns a process end into a ProcessEnded exception for its lifetime.
 class ProcessEndCatcher {
  public:

@@ -21,7 +21,7 @@
 #include "platform/platform.h"
 #include "shell/app.h"
 #include "shell/frame.h"
-#include "shell/gl_loader.h"
+#include "render/gl_loader.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <GLFW/glfw3.h>
 
 #include "drawables/drawable_sky.h"
-#include "shell/app.h"
+#include "shell/drawing_size.h"
 #include "shell/frame.h"
-#include "shell/gl_loader.h"
+#include "render/gl_loader.h"
 
 GlWindow::GlWindow(int width, int height, bool visible) : width_(width), height_(height) {
   if (glfwInit() == GLFW_FALSE) return;

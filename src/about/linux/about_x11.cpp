@@ -1,90 +1,25 @@
-// The About window on X11: Xlib for the window and the picture, Xft for the text. Nothing
-// here runs unless configure mode asks for the window.
-#include <X11/Xatom.h>
+// The About window on X11: Xlib for the window and the picture, Xft for the text (opened by
+// xft_loader.cpp), the frame agreed with the window manager (wm_frame.cpp). Nothing here runs
+// unless configure mode asks for the window.
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <dlfcn.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <type_traits>
-#include <vector>
 
 #include "about/about.h"
 #include "about/bitmap.h"
+#include "about/linux/wm_frame.h"
+#include "about/linux/xft_loader.h"
 #include "about/text_layout.h"
+#include "platform/linux/x11.h"
 
-namespace {
-
-// Xft and fontconfig are opened with the About window, not linked: linked, they and what
-// they need (freetype, libpng, expat, ...) would be loaded by every mode of the saver before
-// its first frame. Until they load, or where they cannot, every entry is a stand-in that
-// does nothing and answers zero: the window then shows its picture and button without text.
-template <typename F>
-struct Absent;
-template <typename R, typename... A>
-struct Absent<R (*)(A...)> {
-  static R call(A...) {
-    if constexpr (!std::is_void_v<R>) return R{};
-  }
-};
-
-#define LV_XFT_FUNCTIONS(X) \
-  X(FcPatternAddBool) \
-  X(FcPatternAddDouble) \
-  X(FcPatternAddInteger) \
-  X(FcPatternAddMatrix) \
-  X(FcPatternAddString) \
-  X(FcPatternCreate) \
-  X(FcPatternDestroy) \
-  X(XftColorAllocValue) \
-  X(XftColorFree) \
-  X(XftDrawCreate) \
-  X(XftDrawDestroy) \
-  X(XftDrawRect) \
-  X(XftDrawSetClip) \
-  X(XftDrawSetClipRectangles) \
-  X(XftDrawStringUtf8) \
-  X(XftFontClose) \
-  X(XftFontMatch) \
-  X(XftFontOpenPattern) \
-  X(XftTextExtentsUtf8)
-
-struct XftApi {
-#define LV_XFT_ENTRY(name) decltype(&::name) name = Absent<decltype(&::name)>::call;
-  LV_XFT_FUNCTIONS(LV_XFT_ENTRY)
-#undef LV_XFT_ENTRY
-};
-XftApi xft;
-
-void loadXft() {
-  static bool tried = false;
-  if (tried) return;
-  tried = true;
-  // fontconfig's entries are found through libXft's own dependency on it.
-  void* library = dlopen("libXft.so.2", RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return;
-  XftApi loaded;
-  bool complete = true;
-#define LV_XFT_RESOLVE(name)                                                  \
-  if (void* symbol = dlsym(library, #name); symbol != nullptr) {              \
-    loaded.name = reinterpret_cast<decltype(loaded.name)>(symbol);            \
-  } else {                                                                    \
-    complete = false;                                                         \
-  }
-  LV_XFT_FUNCTIONS(LV_XFT_RESOLVE)
-#undef LV_XFT_RESOLVE
-  if (complete) xft = loaded;
-}
-
-}  // namespace
+using about::xft;
 
 namespace about {
 void OpenLinkWithSystem(NativeWindow, const char* link) {
@@ -143,7 +78,6 @@ AboutX11 gX11;
 constexpr long kEventMask =
     ExposureMask | ButtonPressMask | ButtonReleaseMask | ButtonMotionMask | StructureNotifyMask;
 
-int ignoreXError(Display*, XErrorEvent*) { return 0; }
 int leaveOnLostDisplay(Display*) {
   // Xlib would end the process with code 1 once this returns.
   std::exit(0);
@@ -330,87 +264,6 @@ void drawAll() {
   drawButton();
 }
 
-// The frame a window manager draws around the window, in pixels.
-struct FrameExtents {
-  long left = 0, right = 0, top = 0, bottom = 0;
-};
-
-// Reads a 32-bit property into values; false when it is missing, short or of another type.
-bool readLongs(Window window, const char* name, Atom type, std::vector<long>* values, unsigned long minimum) {
-  Atom actualType;
-  int format;
-  unsigned long count, remaining;
-  unsigned char* data = nullptr;
-  const Atom property = XInternAtom(gX11.display, name, False);
-  if (XGetWindowProperty(gX11.display, window, property, 0, 1024, False, type, &actualType, &format, &count,
-                         &remaining, &data) != Success) {
-    return false;
-  }
-  const bool ok = data != nullptr && actualType == type && format == 32 && count >= minimum;
-  if (ok) values->assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
-  if (data != nullptr) XFree(data);
-  return ok;
-}
-
-// A running window manager that answers _NET_REQUEST_FRAME_EXTENTS. Its check window must be
-// alive: the root's properties outlive a window manager that has gone.
-bool windowManagerTellsFrames() {
-  Display* d = gX11.display;
-  const Window root = RootWindow(d, gX11.screen);
-  std::vector<long> check, checkOfCheck, supported;
-  if (!readLongs(root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, &check, 1)) return false;
-  if (!readLongs(static_cast<Window>(check[0]), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, &checkOfCheck, 1) ||
-      checkOfCheck[0] != check[0]) {
-    return false;
-  }
-  if (!readLongs(root, "_NET_SUPPORTED", XA_ATOM, &supported, 1)) return false;
-  const long request = static_cast<long>(XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False));
-  for (long atom : supported) {
-    if (atom == request) return true;
-  }
-  return false;
-}
-
-// Asks the window manager which frame it will give the (still unmapped) window. No answer
-// within a quarter of a second counts as no frame.
-FrameExtents askFrameExtents() {
-  FrameExtents frame;
-  if (!windowManagerTellsFrames()) return frame;
-  Display* d = gX11.display;
-  const Window root = RootWindow(d, gX11.screen);
-  const Atom extentsAtom = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
-  XSelectInput(d, gX11.window, kEventMask | PropertyChangeMask);
-  XEvent request{};
-  request.xclient.type = ClientMessage;
-  request.xclient.window = gX11.window;
-  request.xclient.message_type = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
-  request.xclient.format = 32;
-  XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
-  XFlush(d);
-  std::vector<long> extents;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-  while (true) {
-    XEvent event;
-    if (XCheckTypedWindowEvent(d, gX11.window, PropertyNotify, &event)) {
-      if (event.xproperty.atom == extentsAtom) break;
-      continue;
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd connection{ConnectionNumber(d), POLLIN, 0};
-    poll(&connection, 1, static_cast<int>(left.count()));
-  }
-  XSelectInput(d, gX11.window, kEventMask);
-  if (readLongs(gX11.window, "_NET_FRAME_EXTENTS", XA_CARDINAL, &extents, 4)) {
-    const FrameExtents told{extents[0], extents[1], extents[2], extents[3]};
-    const bool fits = told.left >= 0 && told.right >= 0 && told.top >= 0 && told.bottom >= 0 &&
-                      told.left + told.right < about::kWindowWidth / 2 &&
-                      told.top + told.bottom < about::kWindowHeight / 2;
-    if (fits) frame = told;
-  }
-  return frame;
-}
-
 // Window-manager hints: fixed size, a close box but no minimise, maximise or resize.
 void setWindowManagerHints(const AboutWindow& texts, const about::Point& origin, int width, int height) {
   Display* d = gX11.display;
@@ -480,11 +333,11 @@ void releaseAll() {
 void AboutWindow::Create(NativeInstance, int) {
   gX11 = AboutX11{};
   gX11.texts = this;
-  loadXft();
+  about::loadXft();
   gX11.display = XOpenDisplay(nullptr);
   if (gX11.display == nullptr) failAndEnd("Window Creation Failed!");
   Display* d = gX11.display;
-  XSetErrorHandler(ignoreXError);
+  XSetErrorHandler(platform::x11::IgnoreErrors);
   XSetIOErrorHandler(leaveOnLostDisplay);
   gX11.screen = DefaultScreen(d);
   gX11.visual = DefaultVisual(d, gX11.screen);
@@ -503,7 +356,7 @@ void AboutWindow::Create(NativeInstance, int) {
     failAndEnd("Window Creation Failed!");
   }
   // The 400 x 300 are the outer size, frame included, when a window manager frames the window.
-  const FrameExtents frame = askFrameExtents();
+  const about::FrameExtents frame = about::AskFrameExtents(d, gX11.screen, gX11.window, kEventMask);
   const int width = about::kWindowWidth - static_cast<int>(frame.left + frame.right);
   const int height = about::kWindowHeight - static_cast<int>(frame.top + frame.bottom);
   if (width != about::kWindowWidth || height != about::kWindowHeight) {

@@ -1,6 +1,7 @@
 // Linux stand-ins for the Win32 services the core uses.
 #include "platform/platform.h"
-#include "platform/resource_table.h"
+#include "platform/linux/resource_table.h"
+#include "platform/linux/x11.h"
 
 #include <X11/Xlib.h>
 #include <dlfcn.h>
@@ -94,23 +95,12 @@ Display* sharedDisplay() {
   return display;
 }
 
-int lastXError = 0;
-int recordXError(Display*, XErrorEvent* event) {
-  lastXError = event->error_code;
-  return 0;
-}
-
 bool windowAttributes(NativeWindow window, XWindowAttributes* attributes) {
   Display* display = sharedDisplay();
-  // X resource ids have 32 bits at most; Xlib would cut a larger number down to another window.
-  if (display == nullptr || window == 0 || window > 0xFFFFFFFFu) return false;
-  XSync(display, False);
-  lastXError = 0;
-  auto previous = XSetErrorHandler(recordXError);
-  Status ok = XGetWindowAttributes(display, static_cast<Window>(window), attributes);
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  return ok != 0 && lastXError == 0;
+  if (display == nullptr || !x11::IsWindowId(window)) return false;
+  return x11::TrapErrors(display, [&] {
+    return XGetWindowAttributes(display, static_cast<Window>(window), attributes) != 0;
+  });
 }
 }  // namespace
 

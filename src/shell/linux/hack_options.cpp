@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/linux/x11.h"
 #include "shell/launch.h"
 
 namespace {
@@ -122,10 +123,10 @@ bool ParseXWindowId(const char* text, NativeWindow* out) {
       break;
     }
     value = value * base + digit;
-    if (value > 0xFFFFFFFFull) return false;  // X resource ids have 29 bits, never more than 32
+    if (value > platform::x11::kLargestId) return false;  // and the next digit cannot overflow
   }
   while (std::isspace(static_cast<unsigned char>(*p))) ++p;
-  if (digits == 0 || *p != '\0' || value == 0) return false;
+  if (digits == 0 || *p != '\0' || !platform::x11::IsWindowId(value)) return false;
   *out = static_cast<NativeWindow>(value);
   return true;
 }
@@ -198,7 +199,7 @@ std::string HostGuardName(const char* display, NativeWindow host) {
   return std::string(kSingleInstanceName) + "@" + (display != nullptr ? display : "") + "#" + window;
 }
 
-bool CheckSingleInstancePerHost() {
-  if (gLaunchOptions == nullptr || gLaunchOptions->mode != Preview) return CheckSingleInstance();
-  return platform::AcquireInstanceGuard(HostGuardName(std::getenv("DISPLAY"), gLaunchOptions->targetWindow).c_str());
+bool CheckSingleInstancePerHost(const LaunchOptions& options) {
+  if (options.mode != Preview) return CheckSingleInstance();
+  return platform::AcquireInstanceGuard(HostGuardName(std::getenv("DISPLAY"), options.targetWindow).c_str());
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "shell/launch.h"
 
 // An X window id as xscreensaver writes it: decimal or "0x" hex, blanks around it allowed.
 // False (and 0) for anything else, zero and ids beyond 32 bits included.
@@ -34,4 +35,4 @@ extern const char* const kHackUsage;
 // window (on that display) only, so the copies a daemon starts for each monitor, and its
 // settings preview, never stop each other; the no-switch full-screen run keeps the one guard.
 std::string HostGuardName(const char* display, NativeWindow host);
-bool CheckSingleInstancePerHost();
+bool CheckSingleInstancePerHost(const LaunchOptions& options);

@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "shell/app.h"
+#include "platform/linux/x11.h"
+#include "shell/preview.h"
 
 #include <GLFW/glfw3.h>
 
@@ -47,16 +48,12 @@ Adoption* findAdoption(GLFWwindow* window) {
   return nullptr;
 }
 
-bool trapping = false;
-bool errorSeen = false;
 bool errorReported = false;
 
 // When the host is destroyed, our reparented window goes with it, and the next GL or X call
 // on it fails. Xlib's default handler would end the process with code 1; this one notes the
 // loss and lets the main loop find the host gone.
 int onXError(Display*, XErrorEvent* event) {
-  errorSeen = true;
-  if (trapping) return 0;  // the request's caller looks at errorSeen
   bool ours = false;
   for (Adoption* a : adoptions()) {
     if (event->resourceid == a->host || event->resourceid == a->child ||
@@ -79,19 +76,7 @@ void installErrorHandler() {
   (void)previous;
 }
 
-// Runs the requests and waits for the server's answer; false when any of them failed.
-template <typename Requests>
-bool trapErrors(Display* display, Requests requests) {
-  XSync(display, False);
-  errorSeen = false;
-  trapping = true;
-  auto previous = XSetErrorHandler(onXError);
-  bool result = requests();
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  trapping = false;
-  return result && !errorSeen;
-}
+using platform::x11::TrapErrors;
 
 void reportError(int code, const char* description) {
   // GLFW offers no way to raise its error from outside; its callback gets it directly.
@@ -116,8 +101,8 @@ extern "C" GLFWwindow* glfwAdoptNativeWindow(NativeWindow handle, GLFWwindow* sh
   XWindowAttributes attributes{};
   // An input-only window shows nothing (and a stale id may name GLFW's own helper window,
   // which is one).
-  // X resource ids have 32 bits at most; Xlib would cut a larger number down to another window.
-  if (host == 0 || handle > 0xFFFFFFFFu || !trapErrors(display, [&] { return XGetWindowAttributes(display, host, &attributes) != 0; }) ||
+  if (!platform::x11::IsWindowId(handle) ||
+      !TrapErrors(display, [&] { return XGetWindowAttributes(display, host, &attributes) != 0; }) ||
       attributes.c_class != InputOutput) {
     reportError(GLFW_PLATFORM_ERROR, "X11: The preview host is not a window");
     return nullptr;
@@ -146,14 +131,14 @@ extern "C" GLFWwindow* glfwAdoptNativeWindow(NativeWindow handle, GLFWwindow* sh
   adoptions().push_back(adoption);
 
   // Mapped by hand: glfwShowWindow would also take the keyboard focus from the host.
-  bool ok = trapErrors(display, [&] {
+  bool ok = TrapErrors(display, [&] {
     XReparentWindow(display, adoption->child, host, 0, 0);
     XMapWindow(display, adoption->child);
     return true;
   });
   if (ok) {
     adoption->watch = XOpenDisplay(DisplayString(display));
-    ok = adoption->watch != nullptr && trapErrors(adoption->watch, [&] {
+    ok = adoption->watch != nullptr && TrapErrors(adoption->watch, [&] {
            XSelectInput(adoption->watch, host, StructureNotifyMask);
            return true;
          });
@@ -161,7 +146,7 @@ extern "C" GLFWwindow* glfwAdoptNativeWindow(NativeWindow handle, GLFWwindow* sh
   if (!ok) {
     // The host vanished while we settled in.
     forget(adoption);
-    trapErrors(display, [&] {
+    TrapErrors(display, [&] {
       glfwDestroyWindow(window);
       return true;
     });

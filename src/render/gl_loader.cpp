@@ -1,4 +1,4 @@
-#include "shell/gl_loader.h"
+#include "render/gl_loader.h"
 
 #include <string>
 

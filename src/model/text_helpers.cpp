@@ -1,4 +1,4 @@
-#include "model/objl.h"
+#include "model/text_helpers.h"
 
 #include <cerrno>
 #include <cmath>
@@ -224,6 +224,21 @@ const Vector3* elementAt(const std::vector<Vector3>& list, std::string_view inde
 const Vector2* elementAt(const std::vector<Vector2>& list, std::string_view indexText) {
   std::size_t position = 0;
   return resolveIndex(indexText, list.size(), &position) ? &list[position] : nullptr;
+}
+
+std::string_view withoutCarriageReturns(std::string_view line, std::string& scratch) {
+  const std::size_t first = line.find('\r');
+  if (first == std::string_view::npos) return line;
+  if (first + 1 == line.size()) return line.substr(0, first);  // the usual CR LF line end
+  scratch.clear();
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\r') {
+      ++i;
+      continue;
+    }
+    scratch.push_back(line[i]);
+  }
+  return scratch;
 }
 
 Vector3 crossProduct(const Vector3& a, const Vector3& b) {
