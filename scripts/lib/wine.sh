@@ -61,6 +61,17 @@ lv_wine64_prefix_setup() {
   )
 }
 
+# lv_wine_no_crash_dialog 32|64: a program that crashes in that prefix prints Wine's
+# backtrace and ends, instead of waiting behind a dialog for a click nobody gives.
+lv_wine_no_crash_dialog() {
+  (
+    lv_wine_env "$1"
+    grep -q '"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg" 2>/dev/null && exit 0
+    "$LV_WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    wineserver -w
+  )
+}
+
 # Ends the Wine servers of both prefixes (and so every program left running in them).
 lv_wine_kill() {
   local bits
