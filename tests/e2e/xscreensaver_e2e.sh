@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # The hack under the real xscreensaver daemon, on a display with two monitors:
-#   xscreensaver_e2e.sh BUILD_DIR MATCH_TOOL
+#   xscreensaver_e2e.sh BUILD_DIR MATCH_TOOL [blank|cycle]
 # installs BUILD_DIR (cmake --install) into a scratch prefix, starts the daemon with
 # "lumivane --root" as its only program, blanks, and checks that:
+#   blank (the default):
 #   - one copy runs per monitor and both halves of the screen show the effect;
 #   - the daemon started each copy once (no restarts) and logged no abnormal exit;
 #   - the saver opened no top-level window of its own (it draws inside the daemon's windows);
 #   - a copy for a settings preview window ("--window-id") runs beside the blanked screen;
 #   - deactivating leaves no process behind.
+#   cycle: the daemon replaces its hacks every few seconds (with SIGTERM), then deactivates:
+#   - its log shows every stop of ours as "exited normally with SIGTERM" and none abnormal;
+#   - never more than one copy per monitor runs, and none is left at the end.
 # The daemon refuses to run hacks as root, so it runs as the unprivileged user lumivane-test,
 # made here when missing. Exit 77 (skipped) without root or without the daemon.
 set -u
-build=$1 match=$2
+build=$1 match=$2 scenario=${3:-blank}
 user=lumivane-test
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../support/e2e_lib.sh"
@@ -56,15 +60,18 @@ xrandr --setmonitor L 640/169x720/190+0+0 screen >/dev/null &&
   xrandr --setmonitor R 640/169x720/190+640+0 none >/dev/null || fail "xrandr --setmonitor"
 
 mkdir -p "$home/run"
-cat >"$home/.xscreensaver" <<'EOF'
+cycle=0:00:00
+[ "$scenario" = cycle ] && cycle=0:00:04
+cat >"$home/.xscreensaver" <<EOF
 timeout:	0:30:00
+cycle:		$cycle
 lock:		False
 fade:		False
 unfade:		False
 splash:		False
 mode:		one
 selected:	0
-programs:	GL: lumivane --root \n
+programs:	GL: lumivane --root \\n
 EOF
 chown -R "$user" "$home"
 chmod 700 "$home/run"
@@ -90,6 +97,32 @@ both_match() {
 
 as_user xscreensaver-command -activate >/dev/null || fail "xscreensaver-command -activate"
 poll 60 copies_are 2 || fail "$(copies) copies of the hack, 2 expected"
+
+if [ "$scenario" = cycle ]; then
+  sleep 30  # about seven cycles on each monitor
+  t0=$(date +%s%N)
+  as_user xscreensaver-command -deactivate >/dev/null || fail "xscreensaver-command -deactivate"
+  poll 10 copies_are 0 || fail "$(copies) copies still running after deactivation"
+  echo "deactivated: no copy left after $((($(date +%s%N) - t0) / 1000000)) ms"
+  sleep 1  # the daemon logs the last ends as it reaps them
+  forked=$(grep -c 'forked "lumivane --root"' "$log")
+  killed=$(grep -c 'killing pid [0-9]* (lumivane)' "$log")  # each a SIGTERM
+  normal=$(grep -c '(lumivane) exited normally with SIGTERM' "$log")
+  ended=$(grep -c '(lumivane) exited' "$log")
+  abnormal=$(grep -ci 'abnormally\|crashed' "$log")
+  echo "daemon log: $forked starts of the hack, $killed stopped by SIGTERM; $ended ends logged," \
+    "$normal of them \"exited normally with SIGTERM\", $abnormal abnormal"
+  grep '(lumivane) exited' "$log" | sed 's/.*(lumivane) /  /' | sort | uniq -c
+  [ "$forked" -ge 8 ] || fail "only $forked starts: the daemon did not cycle"
+  [ "$abnormal" -eq 0 ] || fail "abnormal exits: $(grep -i 'abnormally\|crashed' "$log" | head -3)"
+  [ "$killed" -eq "$forked" ] || fail "$forked starts but $killed stops: a copy ended by itself"
+  # The copies stopped at deactivation end after the daemon's own drawing process has gone.
+  [ "$normal" -eq "$ended" ] && [ "$ended" -ge $((forked - 2)) ] ||
+    fail "$ended ends logged for $forked starts, $normal of them by SIGTERM"
+  as_user xscreensaver-command -exit >/dev/null 2>&1
+  echo "PASS"
+  exit 0
+fi
 poll 90 both_match || fail "the monitors do not both show the effect: $(cat "$work"/shot.png.*.txt 2>/dev/null)"
 echo "copies: $(copies)"
 for x in 0 640; do echo "monitor at x=$x: $(cat "$work/shot.png.$x.txt")"; done

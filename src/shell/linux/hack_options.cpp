@@ -97,7 +97,8 @@ const char* const kHackUsage =
     "  /c              the About window\n"
     "  (none)          full screen as /s, one such copy at a time\n"
     "\n"
-    "SIGTERM, SIGINT and SIGHUP end it. The exit status is always 0.\n";
+    "SIGTERM, SIGINT and SIGHUP end it by that same signal; every other end exits\n"
+    "with status 0.\n";
 
 bool ParseXWindowId(const char* text, NativeWindow* out) {
   *out = 0;
