@@ -5,6 +5,9 @@
 #   signals     SIGTERM, SIGINT and SIGHUP end every mode by that same signal, as a daemon
 #               that sent it expects (the time each took is printed), leave no window, and
 #               free the guard: a new no-switch run starts.
+#   quiet       started as a locker starts it ("--root" with and without XSCREENSAVER_WINDOW,
+#               "--window-id") it writes nothing on standard output, which goes to the locker's
+#               log; the slash switches keep the model's progress lines.
 #   xlost       the X server killed under "/s", a no-switch run and "/p <window>": code 0.
 #   hostedfail  no GL on the server: "--window-id" and "--root" report once and wait, drawing
 #               nothing, until stopped or until their window goes; a slash switch ends at once
@@ -114,6 +117,30 @@ case "$scenario" in
     wait_end
     [ "$code" = "signal 15" ] || fail "second no-switch run after SIGTERM: $code"
     echo "no window and no guard left behind"
+    ;;
+  quiet)
+    start_x
+    root=$(root_window)
+    # A window of our own stands in for the locker's.
+    for mode in "--root" "--root hosted" "--window-id" "/p" "/s"; do
+      case "$mode" in
+        "--root hosted") XSCREENSAVER_WINDOW=$root launch run --root ;;
+        --window-id) launch run --window-id "$(printf '0x%x' "$root")" ;;
+        /p) launch run /p "$root" ;;
+        *) launch run "$mode" ;;
+      esac
+      poll 40 has_windows 1 || fail "'$mode': no window"
+      sleep 1
+      kill -TERM "$started"
+      wait_end
+      [ "$code" = "signal 15" ] || fail "'$mode' after SIGTERM: $code"
+      lines=$(grep -c . "$work/run.out")
+      case "$mode" in
+        /*) [ "$lines" -gt 0 ] || fail "'$mode': no progress lines on standard output" ;;
+        *) [ "$lines" -eq 0 ] || fail "'$mode': $lines lines on standard output: $(head -2 "$work/run.out")" ;;
+      esac
+      echo "'$mode': $lines lines on standard output"
+    done
     ;;
   xlost)
     for mode in "/s" "" "/p root"; do

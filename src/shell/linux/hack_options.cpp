@@ -56,6 +56,7 @@ HackCommand hostedIn(NativeWindow window) {
   command.commandLine = "/p " + std::to_string(window);
   command.hosted = true;
   command.host = window;
+  command.quiet = true;
   return command;
 }
 
@@ -182,6 +183,7 @@ HackCommand ParseHackCommand(const std::vector<std::string>& arguments, const ch
     if (xscreensaverWindow == nullptr || *xscreensaverWindow == '\0') {
       HackCommand command;
       command.commandLine = "/s";
+      command.quiet = true;
       return command;
     }
     NativeWindow window = 0;

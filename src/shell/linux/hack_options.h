@@ -20,6 +20,9 @@ struct HackCommand {
   // the window to go instead of ending into the daemon's restart.
   bool hosted = false;
   NativeWindow host = 0;
+  // Started by a locker (the daemon's options): standard output goes to the locker's log, so
+  // the model's progress lines are left out there.
+  bool quiet = false;
   // For Refuse: one line that names what was wrong.
   std::string problem;
 };

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     case HackCommand::Run:
       break;
   }
+  // The model's progress lines, the run's only output on standard output, would fill the log.
+  if (command.quiet) std::cout.setstate(std::ios_base::badbit);
   if (command.hosted) {
     const NativeWindow host = command.host;
     platform::SetStartupFailureWait([host] {
