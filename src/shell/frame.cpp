@@ -6,6 +6,7 @@
 
 #include "drawables/drawable_sky.h"
 #include "shell/app.h"
+#include "shell/controls.h"
 
 FrameState gFrame;
 
@@ -66,7 +67,7 @@ unsigned int firstFrameSeed(float t) {
   return static_cast<unsigned int>(static_cast<long long>(product)) % 10000u;
 }
 
-void advanceFrame() { advanceFrameAt(static_cast<float>(glfwGetTime())); }
+void advanceFrame() { advanceFrameAt(static_cast<float>(glfwGetTime() * gDisplayControls.speed)); }
 
 void advanceFrameAt(float t) {
   if (gFrame.bufferAPending && gFrame.frameCounter > 0) {
@@ -104,10 +105,14 @@ void composeAt(std::int32_t width, std::int32_t height, float aspect) {
 
 void drawFrame() {
   gFrame.clock->start();
-  composeAt(WindowWidth, WindowHeight, AspectRatio);
+  static ScaledFrame scaled;
+  scaled.Begin(WindowWidth, WindowHeight);
+  composeAt(scaled.width(), scaled.height(), AspectRatio);
+  scaled.BindTarget();
   gl.Uniform1i(gFrame.renderModeLocation, 0);
   gl.Uniform1i(gFrame.iFrameLocation, gFrame.frameCounter);
   gFrame.sky->draw();
+  scaled.Present();
   gFrame.frameCounter += 1;
   gFrame.clock->stop();
 }

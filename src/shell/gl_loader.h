@@ -41,10 +41,12 @@ constexpr GLenum UNSIGNED_INT = 0x1405;
 constexpr GLenum FLOAT = 0x1406;
 constexpr GLenum RGBA = 0x1908;
 constexpr GLenum RGB = 0x1907;
+constexpr GLenum RGBA8 = 0x8058;
 constexpr GLenum VENDOR = 0x1F00;
 constexpr GLenum RENDERER = 0x1F01;
 constexpr GLenum VERSION = 0x1F02;
 constexpr GLenum EXTENSIONS = 0x1F03;
+constexpr GLenum NEAREST = 0x2600;
 constexpr GLenum LINEAR = 0x2601;
 constexpr GLenum TEXTURE_MAG_FILTER = 0x2800;
 constexpr GLenum TEXTURE_MIN_FILTER = 0x2801;
@@ -69,6 +71,8 @@ constexpr GLenum COMPILE_STATUS = 0x8B81;
 constexpr GLenum LINK_STATUS = 0x8B82;
 constexpr GLenum INFO_LOG_LENGTH = 0x8B84;
 constexpr GLenum FRAMEBUFFER_COMPLETE = 0x8CD5;
+constexpr GLenum READ_FRAMEBUFFER = 0x8CA8;
+constexpr GLenum DRAW_FRAMEBUFFER = 0x8CA9;
 constexpr GLenum COLOR_ATTACHMENT0 = 0x8CE0;
 constexpr GLenum FRAMEBUFFER = 0x8D40;
 constexpr GLenum CONTEXT_PROFILE_MASK = 0x9126;
@@ -82,6 +86,10 @@ constexpr GLenum COLOR_BUFFER_BIT = 0x4000;
   X(void, BindBuffer, (GLenum target, GLuint buffer), (target, buffer))                                        \
   X(void, BindFramebuffer, (GLenum target, GLuint framebuffer), (target, framebuffer))                         \
   X(void, BindTexture, (GLenum target, GLuint texture), (target, texture))                                     \
+  X(void, BlitFramebuffer,                                                                                     \
+    (GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0, GLint dstX1, GLint dstY1,   \
+     GLbitfield mask, GLenum filter),                                                                          \
+    (srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask, filter))                                    \
   X(void, BufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage),                        \
     (target, size, data, usage))                                                                               \
   X(void, BufferSubData, (GLenum target, GLintptr offset, GLsizeiptr size, const void* data),                  \
