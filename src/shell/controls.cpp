@@ -140,10 +140,10 @@ void ScaledFrame::Begin(int width, int height) {
   drawHeight_ = height;
   active_ = false;
   if (gDisplayControls.scale >= 1.0f || width <= 0 || height <= 0 || unavailable_) return;
-  static bool said = false;
+  // Said once: the target stays unavailable for the rest of the run.
   if (!canBlit()) {
     unavailable_ = true;
-    sayOnce(&said, "--scale needs framebuffer blits, which this OpenGL lacks: drawing at full size");
+    std::fputs("lumivane: --scale needs framebuffer blits, which this OpenGL lacks: drawing at full size\n", stderr);
     return;
   }
   const int w = ScaledSide(width, gDisplayControls.scale);
@@ -151,7 +151,7 @@ void ScaledFrame::Begin(int width, int height) {
   if (w != textureWidth_ || h != textureHeight_) {
     if (!makeTarget(&framebuffer_, &texture_, w, h, nullptr, glc::LINEAR)) {
       unavailable_ = true;
-      sayOnce(&said, "--scale: no offscreen target of that size: drawing at full size");
+      std::fputs("lumivane: --scale: no offscreen target of that size: drawing at full size\n", stderr);
       return;
     }
     textureWidth_ = w;

@@ -6,7 +6,6 @@
 
 #include "drawables/drawable_sky.h"
 #include "shell/app.h"
-#include "shell/controls.h"
 
 FrameState gFrame;
 
@@ -105,7 +104,7 @@ void composeAt(std::int32_t width, std::int32_t height, float aspect) {
 
 void drawFrame() {
   gFrame.clock->start();
-  static ScaledFrame scaled;
+  ScaledFrame& scaled = gFrame.scaled;
   scaled.Begin(WindowWidth, WindowHeight);
   composeAt(scaled.width(), scaled.height(), AspectRatio);
   scaled.BindTarget();

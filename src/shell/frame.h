@@ -5,6 +5,7 @@
 
 #include "render/camera.h"
 #include "render/program_registry.h"
+#include "shell/controls.h"
 #include "shell/gl_loader.h"
 
 class GLFWDrawableSky;
@@ -26,6 +27,7 @@ struct FrameState {
   std::int32_t frameCounter = 0;
   std::int32_t firstFrameDone = 0;
   bool bufferAPending = false;  // set up, waiting for the second frame
+  ScaledFrame scaled;           // the drawing size under the scale control
 };
 
 extern FrameState gFrame;
