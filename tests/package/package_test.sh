@@ -117,7 +117,7 @@ $(diff <(echo "$expected") <(echo "$listing"))"
   local help code before=$failures
   help=$("$root/usr/bin/lumivane" --help 2>&1); code=$?
   [ "$code" = 0 ] || fail "lumivane --help exit code $code"
-  for option in --root --window-id --help --version; do
+  for option in --root --window-id --fps --delay --scale --speed --help --version; do
     grep -q -- "$option" <<<"$help" || fail "--help does not list $option"
   done
   [ "$("$root/usr/bin/lumivane" --version 2>&1)" = "lumivane $version" ] ||
