@@ -8,40 +8,101 @@
 #include <ctime>
 
 #include "platform/platform.h"
+#include "shell/frame.h"
 #include "shell/frame_pacer.h"
 
 DisplayControls gDisplayControls;
 
 namespace {
 
-// Framebuffer blits: not in every driver's table (GL 3.0 or ARB_framebuffer_object).
-bool canBlit() {
-  return gl.GenFramebuffers != nullptr && gl.BindFramebuffer != nullptr && gl.FramebufferTexture2D != nullptr &&
-         gl.CheckFramebufferStatus != nullptr && gl.BlitFramebuffer != nullptr;
+// The scaled frame and the readout reach the window as one textured rectangle each, drawn by
+// a small program of their own: it needs only OpenGL 2.0, where a framebuffer blit needs 3.0,
+// and on llvmpipe it cost no more than the blit.
+const char* const kQuadVertex =
+    "#version 110\n"
+    "attribute vec2 corner;\n"
+    "varying vec2 where;\n"
+    "void main() { where = corner * 0.5 + 0.5; gl_Position = vec4(corner, 0.0, 1.0); }\n";
+const char* const kQuadFragment =
+    "#version 110\n"
+    "uniform sampler2D picture;\n"
+    "varying vec2 where;\n"
+    "void main() { gl_FragColor = texture2D(picture, where); }\n";
+
+GLuint compileShader(GLenum type, const char* text) {
+  const GLuint shader = gl.CreateShader(type);
+  gl.ShaderSource(shader, 1, &text, nullptr);
+  gl.CompileShader(shader);
+  GLint ok = 0;
+  gl.GetShaderiv(shader, glc::COMPILE_STATUS, &ok);
+  if (ok == 0) {
+    gl.DeleteShader(shader);
+    return 0;
+  }
+  return shader;
 }
 
-// A framebuffer with one RGBA8 texture of the given size; false (and nothing left bound) when
-// the driver will not have it.
-bool makeTarget(GLuint* framebuffer, GLuint* texture, int width, int height, const void* pixels, GLenum filter) {
-  if (*framebuffer == 0) gl.GenFramebuffers(1, framebuffer);
+// The program and its rectangle, made at the first use; false when the driver will not.
+bool quadReady(TextureQuad& quad) {
+  if (quad.tried) return quad.program != 0;
+  quad.tried = true;
+  if (gl.CreateShader == nullptr || gl.CreateProgram == nullptr || gl.GenBuffers == nullptr) return false;
+  const GLuint vertex = compileShader(glc::VERTEX_SHADER, kQuadVertex);
+  const GLuint fragment = compileShader(glc::FRAGMENT_SHADER, kQuadFragment);
+  if (vertex == 0 || fragment == 0) return false;
+  const GLuint program = gl.CreateProgram();
+  gl.AttachShader(program, vertex);
+  gl.AttachShader(program, fragment);
+  gl.LinkProgram(program);
+  GLint linked = 0;
+  gl.GetProgramiv(program, glc::LINK_STATUS, &linked);
+  quad.corner = gl.GetAttribLocation(program, "corner");
+  if (linked == 0 || quad.corner < 0) return false;
+  gl.UseProgram(program);
+  gl.Uniform1i(gl.GetUniformLocation(program, "picture"), 0);
+  const GLfloat corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+  gl.GenBuffers(1, &quad.buffer);
+  gl.BindBuffer(glc::ARRAY_BUFFER, quad.buffer);
+  gl.BufferData(glc::ARRAY_BUFFER, sizeof corners, corners, glc::STATIC_DRAW);
+  quad.program = program;
+  return true;
+}
+
+// Draws the texture over the window's pixels x, y (from the lower left), width x height.
+// Leaves no texture bound: llvmpipe would sample it in the effect's never-taken branch.
+void drawTexture(const TextureQuad& quad, GLuint texture, int x, int y, int width, int height) {
+  gl.Viewport(x, y, width, height);
+  gl.UseProgram(quad.program);
+  gl.BindTexture(glc::TEXTURE_2D, texture);
+  gl.BindBuffer(glc::ARRAY_BUFFER, quad.buffer);
+  gl.VertexAttribPointer(static_cast<GLuint>(quad.corner), 2, glc::FLOAT, glc::FALSE_, 0, nullptr);
+  gl.EnableVertexAttribArray(static_cast<GLuint>(quad.corner));
+  gl.DrawArrays(glc::TRIANGLE_STRIP, 0, 4);
+  gl.BindTexture(glc::TEXTURE_2D, 0);
+}
+
+// An RGBA8 texture of the given size (with its pixels, or none yet).
+void fillTexture(GLuint* texture, int width, int height, const void* pixels, GLenum filter) {
   if (*texture == 0) gl.GenTextures(1, texture);
   gl.BindTexture(glc::TEXTURE_2D, *texture);
   gl.TexImage2D(glc::TEXTURE_2D, 0, glc::RGBA8, width, height, 0, glc::RGBA, glc::UNSIGNED_BYTE, pixels);
   gl.TexParameteri(glc::TEXTURE_2D, glc::TEXTURE_MIN_FILTER, static_cast<GLint>(filter));
   gl.TexParameteri(glc::TEXTURE_2D, glc::TEXTURE_MAG_FILTER, static_cast<GLint>(filter));
-  // Left bound, the texture would be sampled by the effect's never-taken branch on llvmpipe.
   gl.BindTexture(glc::TEXTURE_2D, 0);
+}
+
+// A framebuffer drawing into the texture; false (and nothing left bound) when incomplete.
+bool attachTarget(GLuint* framebuffer, GLuint texture) {
+  if (gl.GenFramebuffers == nullptr || gl.BindFramebuffer == nullptr || gl.FramebufferTexture2D == nullptr ||
+      gl.CheckFramebufferStatus == nullptr) {
+    return false;
+  }
+  if (*framebuffer == 0) gl.GenFramebuffers(1, framebuffer);
   gl.BindFramebuffer(glc::FRAMEBUFFER, *framebuffer);
-  gl.FramebufferTexture2D(glc::FRAMEBUFFER, glc::COLOR_ATTACHMENT0, glc::TEXTURE_2D, *texture, 0);
+  gl.FramebufferTexture2D(glc::FRAMEBUFFER, glc::COLOR_ATTACHMENT0, glc::TEXTURE_2D, texture, 0);
   const bool complete = gl.CheckFramebufferStatus(glc::FRAMEBUFFER) == glc::FRAMEBUFFER_COMPLETE;
   gl.BindFramebuffer(glc::FRAMEBUFFER, 0);
   return complete;
-}
-
-void sayOnce(bool* said, const char* text) {
-  if (*said) return;
-  *said = true;
-  std::fprintf(stderr, "lumivane: %s\n", text);
 }
 
 // 5 x 7 glyphs, one row per byte from the top, the leftmost pixel in bit 4.
@@ -133,25 +194,25 @@ ReadoutImage RasterizeReadout(const std::vector<std::string>& lines, int zoom) {
   return image;
 }
 
-void ScaledFrame::Begin(int width, int height) {
+void ScaledFrame::Begin(int width, int height, TextureQuad& quad) {
   windowWidth_ = width;
   windowHeight_ = height;
   drawWidth_ = width;
   drawHeight_ = height;
   active_ = false;
   if (gDisplayControls.scale >= 1.0f || width <= 0 || height <= 0 || unavailable_) return;
-  // Said once: the target stays unavailable for the rest of the run.
-  if (!canBlit()) {
-    unavailable_ = true;
-    std::fputs("lumivane: --scale needs framebuffer blits, which this OpenGL lacks: drawing at full size\n", stderr);
-    return;
-  }
   const int w = ScaledSide(width, gDisplayControls.scale);
   const int h = ScaledSide(height, gDisplayControls.scale);
   if (w != textureWidth_ || h != textureHeight_) {
-    if (!makeTarget(&framebuffer_, &texture_, w, h, nullptr, glc::LINEAR)) {
+    bool ready = quadReady(quad);
+    if (ready) {
+      fillTexture(&texture_, w, h, nullptr, glc::LINEAR);
+      ready = attachTarget(&framebuffer_, texture_);
+    }
+    if (!ready) {
+      // Said once: the target stays unavailable for the rest of the run.
       unavailable_ = true;
-      std::fputs("lumivane: --scale: no offscreen target of that size: drawing at full size\n", stderr);
+      std::fputs("lumivane: --scale: this OpenGL cannot draw offscreen: drawing at full size\n", stderr);
       return;
     }
     textureWidth_ = w;
@@ -168,21 +229,15 @@ void ScaledFrame::BindTarget() const {
   gl.Viewport(0, 0, drawWidth_, drawHeight_);
 }
 
-void ScaledFrame::Present() const {
+void ScaledFrame::Present(TextureQuad& quad) const {
   if (!active_) return;
-  gl.BindFramebuffer(glc::READ_FRAMEBUFFER, framebuffer_);
-  gl.BindFramebuffer(glc::DRAW_FRAMEBUFFER, 0);
-  gl.BlitFramebuffer(0, 0, drawWidth_, drawHeight_, 0, 0, windowWidth_, windowHeight_, glc::COLOR_BUFFER_BIT,
-                     glc::LINEAR);
   gl.BindFramebuffer(glc::FRAMEBUFFER, 0);
-  gl.Viewport(0, 0, windowWidth_, windowHeight_);
+  drawTexture(quad, texture_, 0, 0, windowWidth_, windowHeight_);
 }
 
 void DrawFpsReadout(int windowWidth, int windowHeight) {
   if (!gDisplayControls.showFps) return;
   static bool unavailable = false;
-  static bool said = false;
-  static GLuint framebuffer = 0;
   static GLuint texture = 0;
   static ReadoutImage image;
   static double windowStart = -1.0;
@@ -192,9 +247,10 @@ void DrawFpsReadout(int windowWidth, int windowHeight) {
   static double fps = 0.0;
   static double load = 0.0;
   if (unavailable) return;
-  if (!canBlit()) {
+  TextureQuad& quad = gFrame.quad;
+  if (!quadReady(quad)) {
     unavailable = true;
-    sayOnce(&said, "--fps needs framebuffer blits, which this OpenGL lacks: no readout");
+    std::fputs("lumivane: --fps: this OpenGL cannot draw the readout\n", stderr);
     return;
   }
   const double now = glfwGetTime();
@@ -219,19 +275,10 @@ void DrawFpsReadout(int windowWidth, int windowHeight) {
   const int zoom = windowHeight >= 600 ? 2 : 1;
   if (changed) {
     image = RasterizeReadout(ReadoutLines(fps, load, measured), zoom);
-    if (!makeTarget(&framebuffer, &texture, image.width, image.height, image.rgba.data(), glc::NEAREST)) {
-      unavailable = true;
-      sayOnce(&said, "--fps: no offscreen target for the readout: no readout");
-      return;
-    }
+    fillTexture(&texture, image.width, image.height, image.rgba.data(), glc::NEAREST);
   }
   const int margin = 4 * zoom;
-  const int width = std::min(image.width, windowWidth - margin);
-  const int height = std::min(image.height, windowHeight - margin);
-  if (width <= 0 || height <= 0) return;
-  gl.BindFramebuffer(glc::READ_FRAMEBUFFER, framebuffer);
-  gl.BindFramebuffer(glc::DRAW_FRAMEBUFFER, 0);
-  gl.BlitFramebuffer(0, 0, width, height, margin, margin, margin + width, margin + height, glc::COLOR_BUFFER_BIT,
-                     glc::NEAREST);
-  gl.BindFramebuffer(glc::FRAMEBUFFER, 0);
+  if (windowWidth <= 2 * margin || windowHeight <= 2 * margin) return;
+  drawTexture(quad, texture, margin, margin, image.width, image.height);
+  gl.Viewport(0, 0, windowWidth, windowHeight);
 }

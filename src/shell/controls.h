@@ -46,19 +46,29 @@ struct ReadoutImage {
 // without a glyph draw as blanks.
 ReadoutImage RasterizeReadout(const std::vector<std::string>& lines, int zoom);
 
+// The small program that draws a texture over a rectangle of the window, made at its first
+// use in the current context.
+struct TextureQuad {
+  bool tried = false;
+  GLuint program = 0;
+  GLuint buffer = 0;
+  GLint corner = -1;
+};
+
 // A frame drawn smaller than its window and stretched over it. While active, the frame is
-// drawn into an offscreen target of the scaled size; Present copies it onto the window.
-// Inactive (scale 1, or a driver without framebuffer blits) it changes nothing at all.
+// drawn into an offscreen target of the scaled size; Present draws it over the window as one
+// textured rectangle. Inactive (scale 1, or a driver without framebuffer objects) it changes
+// nothing at all.
 class ScaledFrame {
  public:
   // Chooses the drawing size for a window of width x height under the scale control.
-  void Begin(int width, int height);
+  void Begin(int width, int height, TextureQuad& quad);
   int width() const { return drawWidth_; }
   int height() const { return drawHeight_; }
   // Makes the offscreen target current (the frame's composition bound the window's).
   void BindTarget() const;
-  // Stretches the drawn frame over the window and makes the window's framebuffer current.
-  void Present() const;
+  // Stretches the drawn frame over the window (the window's framebuffer is current after it).
+  void Present(TextureQuad& quad) const;
 
  private:
   bool active_ = false;
@@ -73,6 +83,6 @@ class ScaledFrame {
   bool unavailable_ = false;
 };
 
-// Draws the frame-rate readout into the lower left corner of the current window, after its
-// frame; counts the frame. Does nothing unless the readout is on.
+// Draws the frame-rate readout into the lower left corner of the saver's window, after its
+// frame (with the scene's quad program); counts the frame. Does nothing unless the readout is on.
 void DrawFpsReadout(int windowWidth, int windowHeight);

@@ -105,13 +105,13 @@ void composeAt(std::int32_t width, std::int32_t height, float aspect) {
 void drawFrame() {
   gFrame.clock->start();
   ScaledFrame& scaled = gFrame.scaled;
-  scaled.Begin(WindowWidth, WindowHeight);
+  scaled.Begin(WindowWidth, WindowHeight, gFrame.quad);
   composeAt(scaled.width(), scaled.height(), AspectRatio);
   scaled.BindTarget();
   gl.Uniform1i(gFrame.renderModeLocation, 0);
   gl.Uniform1i(gFrame.iFrameLocation, gFrame.frameCounter);
   gFrame.sky->draw();
-  scaled.Present();
+  scaled.Present(gFrame.quad);
   gFrame.frameCounter += 1;
   gFrame.clock->stop();
 }

@@ -28,6 +28,7 @@ struct FrameState {
   std::int32_t firstFrameDone = 0;
   bool bufferAPending = false;  // set up, waiting for the second frame
   ScaledFrame scaled;           // the drawing size under the scale control
+  TextureQuad quad;             // draws the scaled frame and the readout onto the window
 };
 
 extern FrameState gFrame;

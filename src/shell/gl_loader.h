@@ -71,8 +71,6 @@ constexpr GLenum COMPILE_STATUS = 0x8B81;
 constexpr GLenum LINK_STATUS = 0x8B82;
 constexpr GLenum INFO_LOG_LENGTH = 0x8B84;
 constexpr GLenum FRAMEBUFFER_COMPLETE = 0x8CD5;
-constexpr GLenum READ_FRAMEBUFFER = 0x8CA8;
-constexpr GLenum DRAW_FRAMEBUFFER = 0x8CA9;
 constexpr GLenum COLOR_ATTACHMENT0 = 0x8CE0;
 constexpr GLenum FRAMEBUFFER = 0x8D40;
 constexpr GLenum CONTEXT_PROFILE_MASK = 0x9126;
@@ -86,10 +84,6 @@ constexpr GLenum COLOR_BUFFER_BIT = 0x4000;
   X(void, BindBuffer, (GLenum target, GLuint buffer), (target, buffer))                                        \
   X(void, BindFramebuffer, (GLenum target, GLuint framebuffer), (target, framebuffer))                         \
   X(void, BindTexture, (GLenum target, GLuint texture), (target, texture))                                     \
-  X(void, BlitFramebuffer,                                                                                     \
-    (GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0, GLint dstX1, GLint dstY1,   \
-     GLbitfield mask, GLenum filter),                                                                          \
-    (srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask, filter))                                    \
   X(void, BufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage),                        \
     (target, size, data, usage))                                                                               \
   X(void, BufferSubData, (GLenum target, GLintptr offset, GLsizeiptr size, const void* data),                  \

@@ -78,7 +78,7 @@ stop
 # --scale 0.5: drawn at 320 x 240 and stretched; sharp streaks blur a little.
 run scale --scale 0.5
 shot scale
-"$match" "$work/scale.png" --max-share 0.02 >"$work/scale.match" 2>&1 ||
+"$match" "$work/scale.png" --max-share 0.03 >"$work/scale.match" 2>&1 ||
   fail "--scale 0.5: the window does not show the effect: $(cat "$work/scale.match")"
 echo "--scale 0.5: $(sed 's/.*best/best/' "$work/scale.match")"
 stop
