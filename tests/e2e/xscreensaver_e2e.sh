@@ -100,6 +100,12 @@ poll 60 copies_are 2 || fail "$(copies) copies of the hack, 2 expected"
 
 if [ "$scenario" = cycle ]; then
   sleep 30  # about seven cycles on each monitor
+  # Deactivate between cycles, once every copy stopped so far has been reaped and logged: the
+  # daemon's drawing process exits at deactivation without logging the ends still pending.
+  reaped() {
+    [ "$(grep -c 'killing pid [0-9]* (lumivane)' "$log")" -eq "$(grep -c '(lumivane) exited' "$log")" ]
+  }
+  poll 10 reaped || fail "copies stopped by the daemon were not reaped"
   t0=$(date +%s%N)
   as_user xscreensaver-command -deactivate >/dev/null || fail "xscreensaver-command -deactivate"
   poll 10 copies_are 0 || fail "$(copies) copies still running after deactivation"
@@ -116,7 +122,7 @@ if [ "$scenario" = cycle ]; then
   [ "$forked" -ge 8 ] || fail "only $forked starts: the daemon did not cycle"
   [ "$abnormal" -eq 0 ] || fail "abnormal exits: $(grep -i 'abnormally\|crashed' "$log" | head -3)"
   [ "$killed" -eq "$forked" ] || fail "$forked starts but $killed stops: a copy ended by itself"
-  # The copies stopped at deactivation end after the daemon's own drawing process has gone.
+  # The two copies stopped at deactivation end after the daemon's drawing process has gone.
   [ "$normal" -eq "$ended" ] && [ "$ended" -ge $((forked - 2)) ] ||
     fail "$ended ends logged for $forked starts, $normal of them by SIGTERM"
   as_user xscreensaver-command -exit >/dev/null 2>&1
