@@ -75,6 +75,7 @@ struct Options {
 
 struct Run {
   bool ok = false;
+  std::string problem;  // why not, when not ok
   double cpuPerFrameMs = 0;
   double fps = 0;
   double cpuPercent = 0;
@@ -84,7 +85,10 @@ Run measure(const Options& options, const std::vector<std::string>& extra) {
   Run run;
   char path[] = "/tmp/lumivane-probe-XXXXXX";
   const int fd = mkstemp(path);
-  if (fd < 0) return run;
+  if (fd < 0) {
+    run.problem = "no probe file";
+    return run;
+  }
   void* map = MAP_FAILED;
   if (ftruncate(fd, sizeof(ProbeRecord)) == 0) {
     map = mmap(nullptr, sizeof(ProbeRecord), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
@@ -124,6 +128,8 @@ Run measure(const Options& options, const std::vector<std::string>& extra) {
       }
       sleepMs(1);
     }
+    if (pid == 0) run.problem = "it ended before its first frame";
+    if (pid != 0 && record->firstSwapNs == 0) run.problem = "no first frame within 30 s";
     if (pid != 0 && record->firstSwapNs != 0) {
       sleepMs(1000);  // past the first frames and the readout's first second
       const double t0 = nowMs();
@@ -133,6 +139,7 @@ Run measure(const Options& options, const std::vector<std::string>& extra) {
       const double t1 = nowMs();
       const double cpu = cpuMs(pid) - cpu0;
       const unsigned long long frames = record->swaps - swaps0;
+      if (frames == 0) run.problem = "no frame in the measured stretch";
       if (frames > 0) {
         run.ok = true;
         run.cpuPerFrameMs = cpu / static_cast<double>(frames);
@@ -144,6 +151,8 @@ Run measure(const Options& options, const std::vector<std::string>& extra) {
       kill(pid, SIGTERM);
       waitpid(pid, nullptr, 0);
     }
+  } else {
+    run.problem = "cannot start " + options.saver;
   }
   munmap(map, sizeof(ProbeRecord));
   unlink(path);
@@ -194,7 +203,7 @@ int main(int argc, char** argv) {
       const std::size_t v = (k + static_cast<std::size_t>(round)) % variants.size();
       runs[v] = measure(options, variants[v].args);
       if (!runs[v].ok) {
-        std::fprintf(stderr, "bench_controls: '%s' drew no frame\n", variants[v].label);
+        std::fprintf(stderr, "bench_controls: '%s': %s\n", variants[v].label, runs[v].problem.c_str());
         return 1;
       }
     }
