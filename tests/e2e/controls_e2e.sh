@@ -18,7 +18,9 @@ title="Lumivane 3D Screensaver"
 pids=()
 server=""
 cleanup() {
-  for p in "${pids[@]}" $server; do kill -9 "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+  # SIGTERM for the server, so that it removes its socket and lock file.
+  [ -n "$server" ] && kill "$server" 2>/dev/null
   for p in "${pids[@]}" $server; do wait "$p" 2>/dev/null; done
   rm -rf "$work"
 }

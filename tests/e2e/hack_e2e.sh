@@ -23,7 +23,10 @@ title="Lumivane 3D Screensaver"
 pids=()
 servers=()
 cleanup() {
-  for p in "${pids[@]}" "${servers[@]}"; do kill -9 "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+  # SIGTERM, not SIGKILL, for the servers: Xvfb then removes its socket and lock file, which
+  # would otherwise keep its display number taken for every later run.
+  for p in "${servers[@]}"; do kill "$p" 2>/dev/null; done
   for p in "${pids[@]}" "${servers[@]}"; do wait "$p" 2>/dev/null; done
   rm -rf "$work"
 }
