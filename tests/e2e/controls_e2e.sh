@@ -87,21 +87,21 @@ stop
 
 # --speed 4: the effect's time between two screenshots against the wall clock's.
 run speed --speed 4
-t1=$(date +%s%N)
-shot speed1
+# Each screenshot is taken somewhere between the two times around it.
+s1=$(date +%s%N); shot speed1; e1=$(date +%s%N)
 sleep 2
-t2=$(date +%s%N)
-shot speed2
+s2=$(date +%s%N); shot speed2; e2=$(date +%s%N)
 # The effect's clock cannot be ahead of four times the time since the launch: a bound for the
 # search, which can otherwise settle on a look-alike frame far away.
 best() {
   local bound
-  bound=$(awk -v t="$2" -v t0="$launched" 'BEGIN { printf "%.1f", 4 * (t - t0) / 1e9 + 1 }')
+  bound=$(awk -v t="$2" -v t0="$launched" 'BEGIN { printf "%.1f", 4 * (t - t0) / 1e9 + 0.5 }')
   "$match" "$work/$1.png" --max-time "$bound" | sed -n 's/.*best time \([0-9.]*\) s.*/\1/p'
 }
-b1=$(best speed1 "$t1") b2=$(best speed2 "$t2")
+b1=$(best speed1 "$e1") b2=$(best speed2 "$e2")
 [ -n "$b1" ] && [ -n "$b2" ] || fail "--speed 4: the screenshots do not show the effect"
-ratio=$(awk -v b1="$b1" -v b2="$b2" -v t1="$t1" -v t2="$t2" 'BEGIN { printf "%.2f", (b2 - b1) / ((t2 - t1) / 1e9) }')
+ratio=$(awk -v b1="$b1" -v b2="$b2" -v t1=$(((s1 + e1) / 2)) -v t2=$(((s2 + e2) / 2)) \
+  'BEGIN { printf "%.2f", (b2 - b1) / ((t2 - t1) / 1e9) }')
 awk -v r="$ratio" 'BEGIN { exit !(r >= 3.4 && r <= 4.6) }' ||
   fail "--speed 4: the picture's clock ran $ratio times as fast (effect times $b1 s, $b2 s)"
 echo "--speed 4: the picture's clock ran $ratio times as fast as the wall clock"
