@@ -33,10 +33,18 @@ home=$work/home
 log=$home/xscreensaver.log
 daemon_pid=""
 host_pid=""
+# The copies of this run's hack: other runs on the machine may use the same user, so a copy is
+# ours when its executable is the one installed here (a reaped or zombie copy has none).
+ours() {
+  local p
+  for p in $(pgrep -u "$user" -x lumivane); do
+    [ "$(readlink "/proc/$p/exe" 2>/dev/null)" = "$work/prefix/libexec/xscreensaver/lumivane" ] && echo "$p"
+  done
+}
 cleanup() {
   [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
   [ -n "$daemon_pid" ] && kill "$daemon_pid" 2>/dev/null
-  pkill -KILL -u "$user" -x lumivane 2>/dev/null
+  for p in $(ours); do kill -KILL "$p" 2>/dev/null; done
   lv_stop_xvfb
   rm -rf "$work"
 }
@@ -83,8 +91,7 @@ as_user xscreensaver --no-splash --verbose --log "$log" >/dev/null 2>&1 &
 daemon_pid=$!
 poll 20 as_user xscreensaver-command -time >/dev/null 2>&1 || fail "the daemon does not answer"
 
-# Copies of the hack that are alive (a killed copy stays a zombie until it is reaped).
-copies() { ps -u "$user" -o stat=,comm= 2>/dev/null | awk '$2 == "lumivane" && $1 !~ /^Z/' | wc -l; }
+copies() { ours | wc -l; }
 copies_are() { [ "$(copies)" -eq "$1" ]; }
 # matches <shot> <x>: the monitor at x shows the effect, judged at its own size.
 matches() {

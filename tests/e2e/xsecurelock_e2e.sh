@@ -27,9 +27,18 @@ work=$(mktemp -d)
 chmod 755 "$work"
 home=$work/home
 locker_pid=""
+hack=$work/prefix/libexec/xscreensaver/lumivane  # where cmake --install puts it
+# The copies of this run's hack: other runs on the machine may use the same user, so a copy is
+# ours when its executable is the one installed here (a reaped or zombie copy has none).
+ours() {
+  local p
+  for p in $(pgrep -u "$user" -x lumivane); do
+    [ "$(readlink "/proc/$p/exe" 2>/dev/null)" = "$hack" ] && echo "$p"
+  done
+}
 cleanup() {
   [ -n "$locker_pid" ] && kill "$locker_pid" 2>/dev/null
-  pkill -KILL -u "$user" -x lumivane 2>/dev/null
+  for p in $(ours); do kill -KILL "$p" 2>/dev/null; done
   lv_stop_xvfb
   rm -rf "$work"
 }
@@ -44,7 +53,7 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install $build"
 chmod -R a+rX "$prefix"
 saver=$prefix/bin/lumivane
-[ -x "$saver" ] || fail "no lumivane in bin/"
+[ -x "$saver" ] && [ "$(readlink -f "$saver")" = "$hack" ] || fail "no lumivane in bin/ leading to $hack"
 
 # A display of our own: two monitors side by side, kept across clients (-noreset).
 unset DISPLAY
@@ -59,8 +68,7 @@ runuser -u "$user" -- env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin 
   XSECURELOCK_SAVER="$saver" xsecurelock >"$work/locker.out" 2>"$work/locker.err" &
 locker_pid=$!
 
-# Copies of the hack that are alive (a stopped copy stays a zombie until it is reaped).
-copies() { ps -u "$user" -o stat=,comm= 2>/dev/null | awk '$2 == "lumivane" && $1 !~ /^Z/' | wc -l; }
+copies() { ours | wc -l; }
 copies_are() { [ "$(copies)" -eq "$1" ]; }
 matches() {
   convert "$1" -crop "640x720+$2+0" +repage "$1.$2.png" &&
@@ -72,7 +80,7 @@ both_match() {
 
 poll 60 copies_are 2 || fail "$(copies) copies of the hack, 2 expected"
 windows=()
-for pid in $(pgrep -u "$user" -x lumivane); do
+for pid in $(ours); do
   args=$(tr '\0' ' ' <"/proc/$pid/cmdline")
   window=$(tr '\0' '\n' <"/proc/$pid/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
   echo "copy $pid: '${args% }' with XSCREENSAVER_WINDOW=$window"
