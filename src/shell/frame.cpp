@@ -66,7 +66,7 @@ unsigned int firstFrameSeed(float t) {
   return static_cast<unsigned int>(static_cast<long long>(product)) % 10000u;
 }
 
-void advanceFrame() { advanceFrameAt(static_cast<float>(glfwGetTime())); }
+void advanceFrame() { advanceFrameAt(static_cast<float>(glfwGetTime() * gDisplayControls.speed)); }
 
 void advanceFrameAt(float t) {
   if (gFrame.bufferAPending && gFrame.frameCounter > 0) {
@@ -105,13 +105,19 @@ DrawView composeAt(std::int32_t width, std::int32_t height) {
 
 void drawFrame(std::int32_t width, std::int32_t height) {
   gFrame.clock->start();
-  const DrawView view = composeAt(width, height);
+  ScaledFrame& scaled = gFrame.scaled;
+  scaled.Begin(width, height, gFrame.quad);
+  DrawView view = composeAt(scaled.width(), scaled.height());
+  // At a reduced resolution the picture keeps the shape of the window it is stretched over.
+  view.projection = perspective(50.0f, AspectOf(width, height), 0.1f, 1000.0f);
   // The shared camera and scene describe the saver's own window.
   gFrame.camera->setProjection(view.projection);
   gFrame.scene->setViewport(view.width, view.height);
+  scaled.BindTarget();
   gl.Uniform1i(gFrame.renderModeLocation, 0);
   gl.Uniform1i(gFrame.iFrameLocation, gFrame.frameCounter);
   gFrame.sky->draw(view);
+  scaled.Present(gFrame.quad);
   gFrame.frameCounter += 1;
   gFrame.clock->stop();
 }

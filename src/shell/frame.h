@@ -6,6 +6,7 @@
 #include "render/camera.h"
 #include "render/program_registry.h"
 #include "render/gl_loader.h"
+#include "shell/controls.h"
 
 class GLFWDrawableSky;
 
@@ -26,6 +27,8 @@ struct FrameState {
   std::int32_t frameCounter = 0;
   std::int32_t firstFrameDone = 0;
   bool bufferAPending = false;  // set up, waiting for the second frame
+  ScaledFrame scaled;           // the drawing size under the scale control
+  TextureQuad quad;             // draws the scaled frame and the readout onto the window
 };
 
 extern FrameState gFrame;

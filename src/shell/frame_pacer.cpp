@@ -19,6 +19,13 @@ FramePacer::FramePacer(int refreshHz, Clock clock)
       // blank comes back with some jitter, and a monitor reported as 59 Hz may run at 59.94.
       slack_(period_ / 25) {}
 
+FramePacer FramePacer::Floor(Nanoseconds period, Clock clock) {
+  FramePacer pacer(0, std::move(clock));
+  pacer.period_ = std::max<Nanoseconds>(period, 1);
+  pacer.slack_ = pacer.period_ / 25;
+  return pacer;
+}
+
 void FramePacer::wait() {
   const Nanoseconds now = clock_.now();
   if (!started_) {

@@ -15,6 +15,8 @@ class FramePacer {
   };
 
   FramePacer(int refreshHz, Clock clock);
+  // A floor of `period` between iterations, the same way, whatever the display's rate.
+  static FramePacer Floor(Nanoseconds period, Clock clock);
 
   // Once per loop iteration, after the frame (or the frames of every window) went out.
   void wait();

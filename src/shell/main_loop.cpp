@@ -5,6 +5,8 @@
 #include "platform/platform.h"
 #include "shell/frame.h"
 #include "shell/app.h"
+#include "shell/controls.h"
+#include "shell/drawing_size.h"
 #include "shell/preview.h"
 #include "shell/monitors.h"
 
@@ -15,9 +17,11 @@ void RunMainLoop() {
   bool running = true;
   while (true) {
     advanceFrame();
+    DrawFpsReadout(WindowWidth, WindowHeight);
     glfwSwapBuffers(window);  // waits for the vertical blank, where the display has one
     DrawOtherMonitors(window);
     PaceFrame();              // where it did not, holds the display's refresh rate
+    HoldFrameDelay();
     glfwPollEvents();         // a key or a button ends the process from in here
     running = running && glfwGetKey(window, GLFW_KEY_ESCAPE) == GLFW_RELEASE;
     running = running && glfwWindowShouldClose(window) != GLFW_TRUE;

@@ -2,11 +2,16 @@
 # How the Linux saver ends when the outside world ends it, each on an X server of its own:
 #   hack_e2e.sh SCENARIO SAVER PREVIEW_HOST
 # Scenarios:
-#   signals     SIGTERM, SIGINT and SIGHUP end every mode with code 0 (the time each took is
-#               printed), leave no window, and free the guard: a new no-switch run starts.
+#   signals     SIGTERM, SIGINT and SIGHUP end every mode by that same signal, as a daemon
+#               that sent it expects (the time each took is printed), leave no window, and
+#               free the guard: a new no-switch run starts.
+#   quiet       started as a locker starts it ("--root" with and without XSCREENSAVER_WINDOW,
+#               "--window-id") it writes nothing on standard output, which goes to the locker's
+#               log; the slash switches keep the model's progress lines.
 #   xlost       the X server killed under "/s", a no-switch run and "/p <window>": code 0.
 #   hostedfail  no GL on the server: "--window-id" and "--root" report once and wait, drawing
-#               nothing, until stopped or until their window goes; a slash switch ends at once.
+#               nothing, until stopped or until their window goes; a slash switch ends at once
+#               with code 0.
 set -u
 scenario=$1 saver=$2 host_tool=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -18,7 +23,10 @@ title="Lumivane 3D Screensaver"
 pids=()
 servers=()
 cleanup() {
-  for p in "${pids[@]}" "${servers[@]}"; do kill -9 "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+  # SIGTERM, not SIGKILL, for the servers: Xvfb then removes its socket and lock file, which
+  # would otherwise keep its display number taken for every later run.
+  for p in "${servers[@]}"; do kill "$p" 2>/dev/null; done
   for p in "${pids[@]}" "${servers[@]}"; do wait "$p" 2>/dev/null; done
   rm -rf "$work"
 }
@@ -43,27 +51,40 @@ start_x() {
   done
   fail "no Xvfb"
 }
-# launch NAME ARGS...: the saver in the background, its pid in $started.
+# launch NAME ARGS...: the saver in the background, its pid in $started. A small parent
+# records how it ended in NAME.status, "code N" or "signal N": the shell's own wait cannot
+# tell a death by a signal from an exit with 128 + N.
 launch() {
   local name=$1
   shift
-  "$saver" "$@" >"$work/$name.out" 2>"$work/$name.err" &
-  started=$!
+  rm -f "$work/$name.pid" "$work/$name.status"
+  perl -e 'my ($pidfile, $statusfile) = splice @ARGV, 0, 2;
+    my $pid = fork() // die "fork: $!";
+    if ($pid == 0) { exec { $ARGV[0] } @ARGV; exit 127 }
+    open(my $f, ">", "$pidfile.tmp") or die; print $f "$pid\n"; close $f; rename "$pidfile.tmp", $pidfile;
+    waitpid($pid, 0);
+    my $how = ($? & 127) ? "signal " . ($? & 127) : "code " . ($? >> 8);
+    open($f, ">", "$statusfile.tmp") or die; print $f "$how\n"; close $f; rename "$statusfile.tmp", $statusfile' \
+    "$work/$name.pid" "$work/$name.status" "$saver" "$@" >"$work/$name.out" 2>"$work/$name.err" &
+  pids+=("$!")
+  poll 5 test -s "$work/$name.pid" || fail "'$*' did not start"
+  started=$(cat "$work/$name.pid")
+  started_name=$name
   pids+=("$started")
 }
 windows() { xdotool search --onlyvisible --name "$title" 2>/dev/null | wc -l; }
 has_windows() { [ "$(windows)" -ge "$1" ]; }
-# Waits for the process to end: $code is its exit code, $ms the time it took ("running" after 10 s).
+# Waits for the last launched run to end: $code is how it ended ("code 0", "signal 15"; "running"
+# after 10 s), $ms the time it took.
 wait_end() {
-  local t0 deadline
+  local t0 deadline status=$work/$started_name.status
   t0=$(date +%s%N)
   deadline=$((t0 + 10000000000))
-  while kill -0 "$1" 2>/dev/null; do
+  while [ ! -s "$status" ]; do
     [ "$(date +%s%N)" -lt "$deadline" ] || { code=running; return; }
     sleep 0.005
   done
-  wait "$1"
-  code=$?
+  code=$(cat "$status")
   ms=$((($(date +%s%N) - t0) / 1000000))
 }
 root_window() { xwininfo -root | awk '/Window id:/ { print $4 }'; }
@@ -87,18 +108,42 @@ case "$scenario" in
       fi
       sleep 1  # a few frames
       kill -"$signal" "$started"
-      wait_end "$started"
-      [ "$code" = 0 ] || fail "'$mode' after SIG$signal: exit $code"
-      echo "'${mode:-no switch}': SIG$signal ended it in $ms ms, code 0"
+      wait_end
+      [ "$code" = "signal $(kill -l "$signal")" ] || fail "'$mode' after SIG$signal: $code"
+      echo "'${mode:-no switch}': SIG$signal ended it in $ms ms, by that signal"
       poll 5 test "$(windows)" -eq 0 || fail "'$mode' left a window"
     done
     # The guard went with its holder: a new no-switch run holds it and runs.
     launch again
     poll 40 has_windows 1 || fail "no window for a no-switch run after the others were stopped: stale guard?"
     kill -TERM "$started"
-    wait_end "$started"
-    [ "$code" = 0 ] || fail "second no-switch run: exit $code"
+    wait_end
+    [ "$code" = "signal 15" ] || fail "second no-switch run after SIGTERM: $code"
     echo "no window and no guard left behind"
+    ;;
+  quiet)
+    start_x
+    root=$(root_window)
+    # A window of our own stands in for the locker's.
+    for mode in "--root" "--root hosted" "--window-id" "/p" "/s"; do
+      case "$mode" in
+        "--root hosted") XSCREENSAVER_WINDOW=$root launch run --root ;;
+        --window-id) launch run --window-id "$(printf '0x%x' "$root")" ;;
+        /p) launch run /p "$root" ;;
+        *) launch run "$mode" ;;
+      esac
+      poll 40 has_windows 1 || fail "'$mode': no window"
+      sleep 1
+      kill -TERM "$started"
+      wait_end
+      [ "$code" = "signal 15" ] || fail "'$mode' after SIGTERM: $code"
+      lines=$(grep -c . "$work/run.out")
+      case "$mode" in
+        /*) [ "$lines" -gt 0 ] || fail "'$mode': no progress lines on standard output" ;;
+        *) [ "$lines" -eq 0 ] || fail "'$mode': $lines lines on standard output: $(head -2 "$work/run.out")" ;;
+      esac
+      echo "'$mode': $lines lines on standard output"
+    done
     ;;
   xlost)
     for mode in "/s" "" "/p root"; do
@@ -109,8 +154,8 @@ case "$scenario" in
       poll 40 has_windows 1 || fail "'$mode': no window"
       sleep 1
       kill "$server"
-      wait_end "$started"
-      [ "$code" = 0 ] || fail "'$mode' after the X server went: exit $code"
+      wait_end
+      [ "$code" = "code 0" ] || fail "'$mode' after the X server went: $code"
       echo "'${mode:-no switch}': X server killed, saver ended with code 0 ($(tail -n 1 "$work/run.err"))"
     done
     ;;
@@ -119,8 +164,8 @@ case "$scenario" in
     root=$(root_window)
     # A slash switch keeps its end at once.
     launch slash /p "$root"
-    wait_end "$started"
-    [ "$code" = 0 ] || fail "'/p' without GL: exit $code"
+    wait_end
+    [ "$code" = "code 0" ] || fail "'/p' without GL: $code"
     grep -q '^Debug: Failed to open window$' "$work/slash.err" || fail "'/p' without GL: no report"
     echo "'/p' without GL: reported and ended at once with code 0"
     # The daemon's options: one report, then a wait that a signal ends.
@@ -131,8 +176,8 @@ case "$scenario" in
     lines=$(report_lines "$work/hosted.err")
     [ "$lines" -le 3 ] || fail "$lines lines of report"
     kill -TERM "$started"
-    wait_end "$started"
-    [ "$code" = 0 ] || fail "waiting run after SIGTERM: exit $code"
+    wait_end
+    [ "$code" = "signal 15" ] || fail "waiting run after SIGTERM: $code"
     echo "'--window-id' without GL: $lines lines of report, waited, SIGTERM ended it in $ms ms"
     # ... or the window's going.
     "$host_tool" --size 160x120 --root --step 3:destroy -- "$saver" >"$work/host.out" 2>"$work/host.err"

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # The hack under the real xscreensaver daemon, on a display with two monitors:
-#   xscreensaver_e2e.sh BUILD_DIR MATCH_TOOL
+#   xscreensaver_e2e.sh BUILD_DIR MATCH_TOOL [blank|cycle]
 # installs BUILD_DIR (cmake --install) into a scratch prefix, starts the daemon with
 # "lumivane --root" as its only program, blanks, and checks that:
+#   blank (the default):
 #   - one copy runs per monitor and both halves of the screen show the effect;
 #   - the daemon started each copy once (no restarts) and logged no abnormal exit;
 #   - the saver opened no top-level window of its own (it draws inside the daemon's windows);
 #   - a copy for a settings preview window ("--window-id") runs beside the blanked screen;
 #   - deactivating leaves no process behind.
+#   cycle: the daemon replaces its hacks every few seconds (with SIGTERM), then deactivates:
+#   - its log shows every stop of ours as "exited normally with SIGTERM" and none abnormal;
+#   - never more than one copy per monitor runs, and none is left at the end.
 # The daemon refuses to run hacks as root, so it runs as the unprivileged user lumivane-test,
 # made here when missing. Exit 77 (skipped) without root or without the daemon.
 set -u
-build=$1 match=$2
+build=$1 match=$2 scenario=${3:-blank}
 user=lumivane-test
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../support/e2e_lib.sh"
@@ -29,10 +33,18 @@ home=$work/home
 log=$home/xscreensaver.log
 daemon_pid=""
 host_pid=""
+# The copies of this run's hack: other runs on the machine may use the same user, so a copy is
+# ours when its executable is the one installed here (a reaped or zombie copy has none).
+ours() {
+  local p
+  for p in $(pgrep -u "$user" -x lumivane); do
+    [ "$(readlink "/proc/$p/exe" 2>/dev/null)" = "$work/prefix/libexec/xscreensaver/lumivane" ] && echo "$p"
+  done
+}
 cleanup() {
   [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
   [ -n "$daemon_pid" ] && kill "$daemon_pid" 2>/dev/null
-  pkill -KILL -u "$user" -x lumivane 2>/dev/null
+  for p in $(ours); do kill -KILL "$p" 2>/dev/null; done
   lv_stop_xvfb
   rm -rf "$work"
 }
@@ -56,15 +68,18 @@ xrandr --setmonitor L 640/169x720/190+0+0 screen >/dev/null &&
   xrandr --setmonitor R 640/169x720/190+640+0 none >/dev/null || fail "xrandr --setmonitor"
 
 mkdir -p "$home/run"
-cat >"$home/.xscreensaver" <<'EOF'
+cycle=0:00:00
+[ "$scenario" = cycle ] && cycle=0:00:04
+cat >"$home/.xscreensaver" <<EOF
 timeout:	0:30:00
+cycle:		$cycle
 lock:		False
 fade:		False
 unfade:		False
 splash:		False
 mode:		one
 selected:	0
-programs:	GL: lumivane --root \n
+programs:	GL: lumivane --root \\n
 EOF
 chown -R "$user" "$home"
 chmod 700 "$home/run"
@@ -76,8 +91,7 @@ as_user xscreensaver --no-splash --verbose --log "$log" >/dev/null 2>&1 &
 daemon_pid=$!
 poll 20 as_user xscreensaver-command -time >/dev/null 2>&1 || fail "the daemon does not answer"
 
-# Copies of the hack that are alive (a killed copy stays a zombie until it is reaped).
-copies() { ps -u "$user" -o stat=,comm= 2>/dev/null | awk '$2 == "lumivane" && $1 !~ /^Z/' | wc -l; }
+copies() { ours | wc -l; }
 copies_are() { [ "$(copies)" -eq "$1" ]; }
 # matches <shot> <x>: the monitor at x shows the effect, judged at its own size.
 matches() {
@@ -90,6 +104,38 @@ both_match() {
 
 as_user xscreensaver-command -activate >/dev/null || fail "xscreensaver-command -activate"
 poll 60 copies_are 2 || fail "$(copies) copies of the hack, 2 expected"
+
+if [ "$scenario" = cycle ]; then
+  sleep 30  # about seven cycles on each monitor
+  # Deactivate between cycles, once every copy stopped so far has been reaped and logged: the
+  # daemon's drawing process exits at deactivation without logging the ends still pending.
+  reaped() {
+    [ "$(grep -c 'killing pid [0-9]* (lumivane)' "$log")" -eq "$(grep -c '(lumivane) exited' "$log")" ]
+  }
+  poll 10 reaped || fail "copies stopped by the daemon were not reaped"
+  t0=$(date +%s%N)
+  as_user xscreensaver-command -deactivate >/dev/null || fail "xscreensaver-command -deactivate"
+  poll 10 copies_are 0 || fail "$(copies) copies still running after deactivation"
+  echo "deactivated: no copy left after $((($(date +%s%N) - t0) / 1000000)) ms"
+  sleep 1  # the daemon logs the last ends as it reaps them
+  forked=$(grep -c 'forked "lumivane --root"' "$log")
+  killed=$(grep -c 'killing pid [0-9]* (lumivane)' "$log")  # each a SIGTERM
+  normal=$(grep -c '(lumivane) exited normally with SIGTERM' "$log")
+  ended=$(grep -c '(lumivane) exited' "$log")
+  abnormal=$(grep -ci 'abnormally\|crashed' "$log")
+  echo "daemon log: $forked starts of the hack, $killed stopped by SIGTERM; $ended ends logged," \
+    "$normal of them \"exited normally with SIGTERM\", $abnormal abnormal"
+  grep '(lumivane) exited' "$log" | sed 's/.*(lumivane) /  /' | sort | uniq -c
+  [ "$forked" -ge 8 ] || fail "only $forked starts: the daemon did not cycle"
+  [ "$abnormal" -eq 0 ] || fail "abnormal exits: $(grep -i 'abnormally\|crashed' "$log" | head -3)"
+  [ "$killed" -eq "$forked" ] || fail "$forked starts but $killed stops: a copy ended by itself"
+  # The two copies stopped at deactivation end after the daemon's drawing process has gone.
+  [ "$normal" -eq "$ended" ] && [ "$ended" -ge $((forked - 2)) ] ||
+    fail "$ended ends logged for $forked starts, $normal of them by SIGTERM"
+  as_user xscreensaver-command -exit >/dev/null 2>&1
+  echo "PASS"
+  exit 0
+fi
 poll 90 both_match || fail "the monitors do not both show the effect: $(cat "$work"/shot.png.*.txt 2>/dev/null)"
 echo "copies: $(copies)"
 for x in 0 640; do echo "monitor at x=$x: $(cat "$work/shot.png.$x.txt")"; done

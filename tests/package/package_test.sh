@@ -3,7 +3,8 @@
 #   package_test.sh deb VERSION LINUX_BUILD OUT_DIR
 #     The Debian package: its name, control fields and exact file list, unpacked into a
 #     scratch root with dpkg -x: the paths xscreensaver and man read, the command on the
-#     PATH, the installed hack answering --help and --version; lintian when installed.
+#     PATH, the desktop entry (desktop-file-validate), the installed hack answering --help
+#     and --version; lintian when installed.
 #   package_test.sh zip VERSION WINDOWS_BUILD OUT_DIR MATCH_TOOL
 #     The Windows zip: its exact listing, a 32-bit GUI lumivane.scr and a 64-bit one in x64/
 #     whose version resources carry VERSION, README.txt, LICENSE.txt and NOTICES.txt with
@@ -67,6 +68,9 @@ EOT
 ./usr/libexec/xscreensaver/ (d)
 ./usr/libexec/xscreensaver/lumivane (-)
 ./usr/share/ (d)
+./usr/share/applications/ (d)
+./usr/share/applications/screensavers/ (d)
+./usr/share/applications/screensavers/lumivane.desktop (-)
 ./usr/share/doc/ (d)
 ./usr/share/doc/lumivane/ (d)
 ./usr/share/doc/lumivane/changelog.gz (-)
@@ -97,11 +101,25 @@ $(diff <(echo "$expected") <(echo "$listing"))"
   grep -q '<screensaver name="lumivane"' "$root/usr/share/xscreensaver/config/lumivane.xml" ||
     fail "the settings entry does not name the hack"
 
+  # The entry that mate-screensaver lists: valid, and starting the hack as lockers do.
+  local desktop=$root/usr/share/applications/screensavers/lumivane.desktop
+  if ! command -v desktop-file-validate >/dev/null; then
+    echo "desktop-file-validate: not installed (scripts/setup installs desktop-file-utils), not run"
+  elif desktop-file-validate "$desktop" >"$out/$mode/desktop.txt" 2>&1; then
+    echo "desktop-file-validate: no errors$( [ -s "$out/$mode/desktop.txt" ] && echo ', it says:')"
+    sed "s|^$root||" "$out/$mode/desktop.txt"
+  else
+    cat "$out/$mode/desktop.txt"
+    fail "desktop-file-validate reports errors"
+  fi
+  grep -qx 'Exec=lumivane --root' "$desktop" && grep -qx 'Categories=Screensaver;' "$desktop" ||
+    fail "the desktop entry does not start 'lumivane --root' as a Screensaver"
+
   # The installed hack itself, run by hand through its command on the PATH.
   local help code before=$failures
   help=$("$root/usr/bin/lumivane" --help 2>&1); code=$?
   [ "$code" = 0 ] || fail "lumivane --help exit code $code"
-  for option in --root --window-id --help --version; do
+  for option in --root --window-id --fps --delay --scale --speed --help --version; do
     grep -q -- "$option" <<<"$help" || fail "--help does not list $option"
   done
   [ "$("$root/usr/bin/lumivane" --version 2>&1)" = "lumivane $version" ] ||

@@ -89,4 +89,31 @@ TEST(FramePacer, NoReportedRateMeansSixtyHertz) {
   }
 }
 
+// The delay control: a floor between iterations, on top of whatever paced them before.
+TEST(FramePacer, FloorHoldsTheDelayOnlyForShorterIterations) {
+  struct Case {
+    const char* what;
+    Ns floor;
+    Ns work;
+    double rate;
+  };
+  const Case cases[] = {{"20 ms floor, 2 ms frames", 20 * kMs, 2 * kMs, 50.0},
+                        {"20 ms floor, 16.7 ms frames paced by the display", 20 * kMs, 16666667, 50.0},
+                        {"100 ms floor", 100 * kMs, 5 * kMs, 10.0},
+                        {"20 ms floor, 30 ms frames: no wait", 20 * kMs, 30 * kMs, 1000.0 / 30.0}};
+  for (const Case& c : cases) {
+    Ns now = 1000 * kMs;
+    FramePacer pacer = FramePacer::Floor(c.floor, FramePacer::Clock{[&now] { return now; }, [&now](Ns d) { now += d; }});
+    now += c.work;
+    pacer.wait();
+    const Ns start = now;
+    for (int i = 0; i < 200; ++i) {
+      now += c.work;
+      pacer.wait();
+    }
+    EXPECT_NEAR(200 / (static_cast<double>(now - start) / 1e9), c.rate, c.rate * 0.002) << c.what;
+    EXPECT_EQ(pacer.period(), c.floor) << c.what;
+  }
+}
+
 }  // namespace

@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{{"--root", "--version"}, "0x2a", HackCommand::ShowVersion, nullptr, false},
                       CommandCase{{"--anything"}, nullptr, Refuse, "--anything", false},
                       CommandCase{{"-x"}, nullptr, Refuse, "-x", false},
-                      CommandCase{{"/s", "--fps"}, nullptr, Refuse, "--fps", false},
+                      CommandCase{{"/s", "--fpx"}, nullptr, Refuse, "--fpx", false},
                       CommandCase{{"--root=1"}, "0x2a", Refuse, "--root=1", false},
                       CommandCase{{"--help=1"}, nullptr, Refuse, "--help=1", false}));
 
@@ -173,6 +173,107 @@ TEST(HostGuardName, DistinguishesWindowAndDisplay) {
   EXPECT_NE(HostGuardName(":0", 0x400007), HostGuardName(":0", 0x600007));
   EXPECT_NE(HostGuardName(":0", 0x400007), HostGuardName(":1", 0x400007));
   EXPECT_NE(HostGuardName(nullptr, 0x400007), std::string(kSingleInstanceName));
+}
+
+
+// The controls of xscreensaver's GL hacks: what each command line sets, which values are
+// clamped (with one line naming the option), and which are refused like an unknown option.
+struct ControlCase {
+  std::vector<std::string> arguments;
+  bool refused;
+  bool showFps;
+  std::uint32_t delay;
+  float scale;
+  float speed;
+  bool noted;  // one line for standard error
+};
+
+std::string describeControls(const std::vector<std::string>& arguments) {
+  std::string text = "args:";
+  for (const std::string& a : arguments) text += " [" + a + "]";
+  return text;
+}
+
+class HackControlTest : public ::testing::TestWithParam<ControlCase> {};
+
+TEST_P(HackControlTest, SetsClampsOrRefuses) {
+  const ControlCase& c = GetParam();
+  const HackCommand command = ParseHackCommand(c.arguments, "0x2a");
+  const std::string what = describeControls(c.arguments);
+  if (c.refused) {
+    ASSERT_EQ(command.action, HackCommand::Refuse) << what;
+    // The one line names what was wrong: the option, or the value that is not a number.
+    std::string named = c.arguments.back();
+    if (named.back() == '=') named.pop_back();
+    EXPECT_NE(command.problem.find(named), std::string::npos) << what << ": " << command.problem;
+    return;
+  }
+  ASSERT_EQ(command.action, HackCommand::Run) << what << ": " << command.problem;
+  EXPECT_EQ(command.controls.showFps, c.showFps) << what;
+  EXPECT_EQ(command.controls.delayMicroseconds, c.delay) << what;
+  EXPECT_FLOAT_EQ(command.controls.scale, c.scale) << what;
+  EXPECT_FLOAT_EQ(command.controls.speed, c.speed) << what;
+  ASSERT_EQ(command.notes.size(), c.noted ? 1u : 0u) << what;
+  if (c.noted) {
+    // It names the option and the value as written: "--scale 2 is out of range (...): using 1".
+    const std::string& last = c.arguments.back();
+    const std::size_t equals = last.find('=');
+    const std::string option = equals != std::string::npos ? last.substr(0, equals) : c.arguments[c.arguments.size() - 2];
+    const std::string value = equals != std::string::npos ? last.substr(equals + 1) : last;
+    EXPECT_EQ(command.notes[0].rfind(option + " " + value + " is out of range", 0), 0u) << what << ": " << command.notes[0];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, HackControlTest,
+    ::testing::Values(
+        // defaults: today's picture
+        ControlCase{{"--root"}, false, false, 0, 1.0f, 1.0f, false},
+        ControlCase{{"--root", "--fps"}, false, true, 0, 1.0f, 1.0f, false},
+        ControlCase{{"-root", "-fps"}, false, true, 0, 1.0f, 1.0f, false},
+        ControlCase{{"--root", "--delay", "20000"}, false, false, 20000, 1.0f, 1.0f, false},
+        ControlCase{{"--root", "--delay=0"}, false, false, 0, 1.0f, 1.0f, false},
+        ControlCase{{"--root", "--delay", "2.6"}, false, false, 3, 1.0f, 1.0f, false},
+        ControlCase{{"--root", "--scale", "0.5"}, false, false, 0, 0.5f, 1.0f, false},
+        ControlCase{{"--root", "--scale=0.1"}, false, false, 0, 0.1f, 1.0f, false},
+        ControlCase{{"--root", "--speed", "2.5"}, false, false, 0, 1.0f, 2.5f, false},
+        ControlCase{{"--root", "--speed", "1e-2"}, false, false, 0, 1.0f, 0.01f, false},
+        ControlCase{{"--fps", "--scale", "0.25", "--speed", "3", "--delay", "100", "--root"}, false, true, 100,
+                    0.25f, 3.0f, false},
+        // out of range: clamped, one line
+        ControlCase{{"--root", "--delay", "-5"}, false, false, 0, 1.0f, 1.0f, true},
+        ControlCase{{"--root", "--delay", "5000000"}, false, false, 1000000, 1.0f, 1.0f, true},
+        ControlCase{{"--root", "--scale", "0.05"}, false, false, 0, 0.1f, 1.0f, true},
+        ControlCase{{"--root", "--scale", "2"}, false, false, 0, 1.0f, 1.0f, true},
+        ControlCase{{"--root", "--scale=0"}, false, false, 0, 0.1f, 1.0f, true},
+        ControlCase{{"--root", "--speed", "0"}, false, false, 0, 1.0f, 0.01f, true},
+        ControlCase{{"--root", "--speed", "1e999"}, false, false, 0, 1.0f, 10.0f, true},
+        ControlCase{{"--root", "--speed", "-1e999"}, false, false, 0, 1.0f, 0.01f, true},
+        // not a number, or no value: refused
+        ControlCase{{"--root", "--scale", "abc"}, true, false, 0, 1.0f, 1.0f, false},
+        ControlCase{{"--root", "--scale", "nan"}, true, false, 0, 1.0f, 1.0f, false},
+        ControlCase{{"--root", "--speed", "inf"}, true, false, 0, 1.0f, 1.0f, false},
+        ControlCase{{"--root", "--delay", "0x10"}, true, false, 0, 1.0f, 1.0f, false},
+        ControlCase{{"--root", "--delay", "10ms"}, true, false, 0, 1.0f, 1.0f, false},
+        ControlCase{{"--root", "--speed", "1.5.2"}, true, false, 0, 1.0f, 1.0f, false},
+        ControlCase{{"--root", "--scale="}, true, false, 0, 1.0f, 1.0f, false},
+        ControlCase{{"--root", "--speed", " 2"}, true, false, 0, 1.0f, 1.0f, false},
+        ControlCase{{"--root", "--delay"}, true, false, 0, 1.0f, 1.0f, false},
+        ControlCase{{"--root", "--fps=1"}, true, false, 0, 1.0f, 1.0f, false}));
+
+TEST(HackControls, GoWithEveryKindOfRunAndTheUsageNamesThem) {
+  // A locker's run, a preview, the full-screen switch: the controls ride along unchanged.
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--root", "--scale", "0.5"}, std::vector<std::string>{"--window-id", "0x10", "--scale", "0.5"},
+        std::vector<std::string>{"/s", "--scale", "0.5"}, std::vector<std::string>{"/p", "42", "--scale", "0.5"}}) {
+    const HackCommand command = ParseHackCommand(arguments, "0x2a");
+    ASSERT_EQ(command.action, HackCommand::Run) << describeControls(arguments);
+    EXPECT_FLOAT_EQ(command.controls.scale, 0.5f) << describeControls(arguments);
+  }
+  EXPECT_EQ(ParseHackCommand({"/p", "42", "--scale", "0.5"}, nullptr).commandLine, "/p 42");
+  for (const char* word : {"--fps", "--delay", "--scale", "--speed"}) {
+    EXPECT_NE(std::string(kHackUsage).find(word), std::string::npos) << word;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/linux/process_linux.h"
 
 #include <X11/Xlib.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -15,9 +16,20 @@ void writeError(const char* text) {
   (void)ignored;
 }
 
-extern "C" void onStopSignal(int) {
-  // Only async-signal-safe calls here: the signal may land inside Xlib, GL or malloc.
-  _exit(0);
+extern "C" void onStopSignal(int signal) {
+  // Only async-signal-safe calls here: the signal may land inside Xlib, GL or malloc. What
+  // the run holds (X connection, windows, guard socket) the kernel releases with the process,
+  // so all that is left is to die by the signal itself, as the sender checks.
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(signal, &byDefault, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);  // blocked while its handler runs
+  raise(signal);
+  _exit(128 + signal);  // not reached: the default action of all three ends the process
 }
 
 int onLostDisplay(Display*) {

@@ -3,9 +3,11 @@
 
 namespace platform {
 
-// SIGTERM (how xscreensaver stops its hacks), SIGINT and SIGHUP end the process at once with
-// code 0, and so does the loss of the X server. The kernel then closes the X connection, which
-// takes our windows with it, and the single-instance guard, which dies with the process.
+// SIGTERM (how xscreensaver and xsecurelock stop their hacks), SIGINT and SIGHUP end the
+// process by that same signal, as its sender expects: a daemon counts any exit status after
+// its SIGTERM, 0 included, as a crash. The loss of the X server ends it with code 0. Either
+// way the kernel closes the X connection, which takes our windows with it, and the
+// single-instance guard, which dies with the process.
 void InstallStopHandlers();
 
 }  // namespace platform

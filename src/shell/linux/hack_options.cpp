@@ -7,6 +7,7 @@
 
 #include "platform/linux/x11.h"
 #include "shell/launch.h"
+#include "shell/linux/hack_controls.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ HackCommand hostedIn(NativeWindow window) {
   command.commandLine = "/p " + std::to_string(window);
   command.hosted = true;
   command.host = window;
+  command.quiet = true;
   return command;
 }
 
@@ -89,6 +91,13 @@ const char* const kHackUsage =
     "  --root          draw into the window named by XSCREENSAVER_WINDOW, as xscreensaver\n"
     "                  asks of its hacks; without that variable, the same as /s\n"
     "  --window-id ID  draw into the window ID (decimal or 0x hex)\n"
+    "  --fps           show the frame rate and the processor load in a corner\n"
+    "  --delay MICROSECONDS\n"
+    "                  at least this long between frames (0 to 1000000; 0, the\n"
+    "                  default, keeps the display's rate)\n"
+    "  --scale F       draw at this fraction of the window's size and stretch it\n"
+    "                  over the window (0.1 to 1, default 1): less work per frame\n"
+    "  --speed F       the picture moves F times as fast (0.01 to 10, default 1)\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
     "\n"
@@ -98,7 +107,8 @@ const char* const kHackUsage =
     "  /c              the About window\n"
     "  (none)          full screen as /s, one such copy at a time\n"
     "\n"
-    "SIGTERM, SIGINT and SIGHUP end it. The exit status is always 0.\n";
+    "SIGTERM, SIGINT and SIGHUP end it by that same signal; every other end exits\n"
+    "with status 0.\n";
 
 bool ParseXWindowId(const char* text, NativeWindow* out) {
   *out = 0;
@@ -131,7 +141,15 @@ bool ParseXWindowId(const char* text, NativeWindow* out) {
   return true;
 }
 
+namespace {
+// What runs, once the options are read.
+HackCommand chooseRun(bool root, bool haveWindowId, NativeWindow windowId, const std::string& switches,
+                      const char* xscreensaverWindow);
+}  // namespace
+
 HackCommand ParseHackCommand(const std::vector<std::string>& arguments, const char* xscreensaverWindow) {
+  DisplayControls controls;
+  std::vector<std::string> notes;
   bool root = false;
   bool haveWindowId = false;
   NativeWindow windowId = 0;
@@ -172,16 +190,45 @@ HackCommand ParseHackCommand(const std::vector<std::string>& arguments, const ch
                       value + "'");
       }
       haveWindowId = true;
+    } else if (IsControlOption(name)) {
+      const std::string option = argument.substr(0, equals);
+      std::string value;
+      if (ControlTakesValue(name)) {
+        if (equals != std::string::npos) {
+          value = argument.substr(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+          value = arguments[++i];
+        } else {
+          return refuse("option '" + argument + "' needs a value");
+        }
+      } else if (equals != std::string::npos) {
+        return refuse("unknown option '" + argument + "'");
+      }
+      std::string note;
+      const std::string problem = ApplyControlOption(option, name, value, &controls, &note);
+      if (!problem.empty()) return refuse(problem);
+      if (!note.empty()) notes.push_back(note);
     } else {
       return refuse("unknown option '" + argument + "'");
     }
   }
+  HackCommand command = chooseRun(root, haveWindowId, windowId, switches, xscreensaverWindow);
+  command.controls = controls;
+  command.notes = notes;
+  return command;
+}
+
+namespace {
+
+HackCommand chooseRun(bool root, bool haveWindowId, NativeWindow windowId, const std::string& switches,
+                      const char* xscreensaverWindow) {
   // The settings dialog appends its preview window to the user's "--root" line: that wins.
   if (haveWindowId) return hostedIn(windowId);
   if (root) {
     if (xscreensaverWindow == nullptr || *xscreensaverWindow == '\0') {
       HackCommand command;
       command.commandLine = "/s";
+      command.quiet = true;
       return command;
     }
     NativeWindow window = 0;
@@ -192,6 +239,8 @@ HackCommand ParseHackCommand(const std::vector<std::string>& arguments, const ch
   }
   return slashCommand(switches, xscreensaverWindow);
 }
+
+}  // namespace
 
 std::string HostGuardName(const char* display, NativeWindow host) {
   char window[32];

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "shell/controls.h"
 #include "shell/launch.h"
 
 // An X window id as xscreensaver writes it: decimal or "0x" hex, blanks around it allowed.
@@ -21,6 +22,13 @@ struct HackCommand {
   // the window to go instead of ending into the daemon's restart.
   bool hosted = false;
   NativeWindow host = 0;
+  // Started by a locker (the daemon's options): standard output goes to the locker's log, so
+  // the model's progress lines are left out there.
+  bool quiet = false;
+  // The controls the options set (defaults without them), and one line for standard error
+  // for each value that was out of range and clamped.
+  DisplayControls controls;
+  std::vector<std::string> notes;
   // For Refuse: one line that names what was wrong.
   std::string problem;
 };

@@ -1,10 +1,12 @@
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/linux/process_linux.h"
 #include "platform/platform.h"
+#include "shell/controls.h"
 #include "shell/launch.h"
 #include "shell/linux/hack_options.h"
 
@@ -25,6 +27,10 @@ int main(int argc, char** argv) {
     case HackCommand::Run:
       break;
   }
+  for (const std::string& note : command.notes) std::fprintf(stderr, "lumivane: %s\n", note.c_str());
+  gDisplayControls = command.controls;
+  // The model's progress lines, the run's only output on standard output, would fill the log.
+  if (command.quiet) std::cout.setstate(std::ios_base::badbit);
   if (command.hosted) {
     const NativeWindow host = command.host;
     platform::SetStartupFailureWait([host] {

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# The controls of the Linux build on a display of its own, judged on the screen:
+#   controls_e2e.sh SAVER MATCH_TOOL
+#   --fps        a readout in the lower left corner; the rest of the picture is the formula's
+#   --scale 0.5  the whole window still shows the effect, within the blur of the stretch
+#   --speed 4    the picture's clock runs four times as fast as the wall clock
+#   --delay      100000 us between frames: about 10 frames a second (Mesa's own counter)
+#   bad values   "--scale abc" is refused with the usage and opens nothing; "--scale 5" is
+#                clamped with one line on standard error and runs
+set -u
+saver=$1 match=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/../support/e2e_lib.sh"
+
+work=$(mktemp -d)
+export XDG_RUNTIME_DIR=$work
+title="Lumivane 3D Screensaver"
+pids=()
+server=""
+cleanup() {
+  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+  # SIGTERM for the server, so that it removes its socket and lock file.
+  [ -n "$server" ] && kill "$server" 2>/dev/null
+  for p in "${pids[@]}" $server; do wait "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  for f in "$work"/*.err; do [ -s "$f" ] && { echo "--- $f"; head -10 "$f"; }; done
+  exit 1
+}
+
+for n in $(seq 200 240); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -screen 0 640x480x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  server=$!
+  export DISPLAY=":$n"
+  poll 10 xdpyinfo >/dev/null 2>&1 && kill -0 "$server" 2>/dev/null && break
+  kill "$server" 2>/dev/null
+  server=""
+done
+[ -n "$server" ] || fail "no Xvfb"
+
+has_window() { xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; }
+# run NAME ARGS...: the saver full screen with the options, until its window shows.
+run() {
+  local name=$1
+  shift
+  launched=$(date +%s%N)
+  "$saver" /s "$@" >"$work/$name.out" 2>"$work/$name.err" &
+  started=$!
+  pids+=("$started")
+  poll 40 has_window || fail "'$*': no window"
+  sleep 1.5  # past the readout's first second
+}
+stop() {
+  kill -TERM "$started"
+  wait "$started" 2>/dev/null
+  poll 5 sh -c "! xdotool search --onlyvisible --name '$title' >/dev/null 2>&1" || fail "a window stayed"
+}
+shot() { import -window root "$work/$1.png" 2>/dev/null || fail "no screenshot"; }
+# pixels NAME X Y W H COLOR: how many pixels of that rectangle are exactly the colour.
+pixels() {
+  convert "$work/$1.png" -crop "$4x$5+$2+$3" +repage -fill black +opaque "$6" -fill white -opaque "$6" \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
+# --fps: the box of "FPS: 60.0" / "Load: 37%" at 4,4 from the lower left, 63 x 20 at this size.
+run fps --fps
+shot fps
+"$match" "$work/fps.png" --region 0 0 640 440 >"$work/fps.match" 2>&1 ||
+  fail "--fps: the picture outside the corner is not the effect's: $(cat "$work/fps.match")"
+"$match" "$work/fps.png" --region 4 456 63 20 >/dev/null 2>&1 && fail "--fps: no readout in the corner"
+white=$(pixels fps 4 456 63 20 '#ffffff') black=$(pixels fps 4 456 63 20 '#000000')
+[ "$white" -ge 100 ] && [ "$black" -ge 600 ] || fail "--fps: the corner has $white white and $black black pixels"
+echo "--fps: corner box with $white white and $black black pixels; elsewhere $(sed 's/.*best/best/' "$work/fps.match")"
+stop
+
+# --scale 0.5: drawn at 320 x 240 and stretched; sharp streaks blur a little.
+run scale --scale 0.5
+shot scale
+"$match" "$work/scale.png" --max-share 0.03 >"$work/scale.match" 2>&1 ||
+  fail "--scale 0.5: the window does not show the effect: $(cat "$work/scale.match")"
+echo "--scale 0.5: $(sed 's/.*best/best/' "$work/scale.match")"
+stop
+
+# --speed 4: the effect's time between two screenshots against the wall clock's.
+run speed --speed 4
+# Each screenshot is taken somewhere between the two times around it.
+s1=$(date +%s%N); shot speed1; e1=$(date +%s%N)
+sleep 2
+s2=$(date +%s%N); shot speed2; e2=$(date +%s%N)
+# The effect's clock cannot be ahead of four times the time since the launch: a bound for the
+# search, which can otherwise settle on a look-alike frame far away.
+best() {
+  local bound
+  bound=$(awk -v t="$2" -v t0="$launched" 'BEGIN { printf "%.1f", 4 * (t - t0) / 1e9 + 0.5 }')
+  "$match" "$work/$1.png" --max-time "$bound" | sed -n 's/.*best time \([0-9.]*\) s.*/\1/p'
+}
+b1=$(best speed1 "$e1") b2=$(best speed2 "$e2")
+[ -n "$b1" ] && [ -n "$b2" ] || fail "--speed 4: the screenshots do not show the effect"
+ratio=$(awk -v b1="$b1" -v b2="$b2" -v t1=$(((s1 + e1) / 2)) -v t2=$(((s2 + e2) / 2)) \
+  'BEGIN { printf "%.2f", (b2 - b1) / ((t2 - t1) / 1e9) }')
+awk -v r="$ratio" 'BEGIN { exit !(r >= 3.4 && r <= 4.6) }' ||
+  fail "--speed 4: the picture's clock ran $ratio times as fast (effect times $b1 s, $b2 s)"
+echo "--speed 4: the picture's clock ran $ratio times as fast as the wall clock"
+stop
+
+# --delay 100000: Mesa counts the frames from outside.
+mkdir -p "$work/hud"
+GALLIUM_HUD=fps GALLIUM_HUD_DUMP_DIR=$work/hud run delay --delay 100000
+sleep 3
+stop
+rate=$(tail -n 3 "$work/hud/fps" 2>/dev/null | awk '{ s += $1; n++ } END { if (n) printf "%.1f", s / n }')
+[ -n "$rate" ] || fail "--delay: Mesa wrote no frame rate"
+awk -v r="$rate" 'BEGIN { exit !(r >= 7 && r <= 10.5) }' || fail "--delay 100000: $rate frames a second"
+echo "--delay 100000: $rate frames a second"
+
+# Bad values: refused without a window, or clamped with one line.
+"$saver" /s --scale abc >"$work/refused.out" 2>"$work/refused.err" &
+pid=$!
+pids+=("$pid")
+poll 5 sh -c "! kill -0 $pid 2>/dev/null" || fail "'--scale abc' did not end"
+wait "$pid"
+code=$?
+[ "$code" = 0 ] || fail "'--scale abc': exit $code"
+has_window && fail "'--scale abc' opened a window"
+head -1 "$work/refused.err" | grep -qx "lumivane: option '--scale' needs a number, not 'abc'" &&
+  grep -q '^Usage: ' "$work/refused.err" || fail "'--scale abc': $(head -2 "$work/refused.err")"
+echo "--scale abc: refused ($(head -1 "$work/refused.err")), exit 0, no window"
+run clamped --scale 5
+[ "$(grep -vc -e '^$' "$work/clamped.err")" = 1 ] &&
+  grep -qx 'lumivane: --scale 5 is out of range (0.1 to 1): using 1' "$work/clamped.err" ||
+  fail "--scale 5: $(cat "$work/clamped.err")"
+echo "--scale 5: $(cat "$work/clamped.err")"
+stop
+echo "PASS"

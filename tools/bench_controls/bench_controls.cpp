@@ -1,0 +1,229 @@
+// bench_controls: what the display controls cost, seen from outside. Starts the saver full
+// screen ("/s") on the current display with the swap probe preloaded, in alternating rounds:
+// without options (the baseline), with "--scale 0.5" and with "--fps". Each run counts the
+// frames (buffer swaps) and the processor time of all the saver's threads over a stretch that
+// starts a second after the first frame, and prints, as medians over the rounds, processor
+// time per frame and its ratio to the baseline's of the same round.
+//
+//   xvfb-run -s "-screen 0 1280x720x24" build/linux/tools/bench_controls/bench_controls
+//       [--rounds N] [--seconds S] [--saver PATH] [--probe PATH]
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "probe_record.h"
+
+extern char** environ;
+
+namespace {
+
+double nowMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1.0e6;
+}
+
+void sleepMs(double ms) {
+  timespec t{static_cast<time_t>(ms / 1000), static_cast<long>((ms - static_cast<time_t>(ms / 1000) * 1000) * 1e6)};
+  while (nanosleep(&t, &t) != 0) {
+  }
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// utime + stime of a process (all its threads), in milliseconds.
+double cpuMs(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stoull(field);
+    if (i == 15) stime = std::stoull(field);
+  }
+  return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+struct Options {
+  int rounds = 5;
+  double seconds = 4;
+  std::string saver = LV_DEFAULT_SAVER;
+  std::string probe = LV_DEFAULT_PROBE;
+};
+
+struct Run {
+  bool ok = false;
+  std::string problem;  // why not, when not ok
+  double cpuPerFrameMs = 0;
+  double fps = 0;
+  double cpuPercent = 0;
+};
+
+Run measure(const Options& options, const std::vector<std::string>& extra) {
+  Run run;
+  char path[] = "/tmp/lumivane-probe-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) {
+    run.problem = "no probe file";
+    return run;
+  }
+  void* map = MAP_FAILED;
+  if (ftruncate(fd, sizeof(ProbeRecord)) == 0) {
+    map = mmap(nullptr, sizeof(ProbeRecord), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  }
+  close(fd);
+  if (map == MAP_FAILED) {
+    unlink(path);
+    return run;
+  }
+  auto* record = static_cast<ProbeRecord*>(map);
+
+  std::vector<std::string> env = {"LD_PRELOAD=" + options.probe, std::string("LV_PROBE_FILE=") + path};
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0 && std::strncmp(*e, "LV_PROBE_FILE=", 14) != 0) env.push_back(*e);
+  }
+  std::vector<std::string> args = {options.saver, "/s"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  std::vector<char*> envp, argv;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const double start = nowMs();
+  const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned == 0) {
+    while (record->firstSwapNs == 0 && nowMs() - start < 30000) {
+      if (waitpid(pid, nullptr, WNOHANG) == pid) {
+        pid = 0;
+        break;
+      }
+      sleepMs(1);
+    }
+    if (pid == 0) run.problem = "it ended before its first frame";
+    if (pid != 0 && record->firstSwapNs == 0) run.problem = "no first frame within 30 s";
+    if (pid != 0 && record->firstSwapNs != 0) {
+      sleepMs(1000);  // past the first frames and the readout's first second
+      const double t0 = nowMs();
+      const unsigned long long swaps0 = record->swaps;
+      const double cpu0 = cpuMs(pid);
+      sleepMs(options.seconds * 1000);
+      const double t1 = nowMs();
+      const double cpu = cpuMs(pid) - cpu0;
+      const unsigned long long frames = record->swaps - swaps0;
+      if (frames == 0) run.problem = "no frame in the measured stretch";
+      if (frames > 0) {
+        run.ok = true;
+        run.cpuPerFrameMs = cpu / static_cast<double>(frames);
+        run.fps = static_cast<double>(frames) * 1000.0 / (t1 - t0);
+        run.cpuPercent = cpu * 100.0 / (t1 - t0);
+      }
+    }
+    if (pid != 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  } else {
+    run.problem = "cannot start " + options.saver;
+  }
+  munmap(map, sizeof(ProbeRecord));
+  unlink(path);
+  return run;
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: bench_controls [--rounds N] [--seconds S] [--saver PATH] [--probe PATH]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (i + 1 >= argc) return usage();
+    if (a == "--rounds") {
+      options.rounds = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--seconds") {
+      options.seconds = std::max(0.5, std::atof(argv[++i]));
+    } else if (a == "--saver") {
+      options.saver = argv[++i];
+    } else if (a == "--probe") {
+      options.probe = argv[++i];
+    } else {
+      return usage();
+    }
+  }
+  if (std::getenv("DISPLAY") == nullptr) {
+    std::fprintf(stderr, "bench_controls: no DISPLAY (run it under xvfb-run -s \"-screen 0 1280x720x24\")\n");
+    return 2;
+  }
+
+  struct Variant {
+    const char* label;
+    std::vector<std::string> args;
+    std::vector<double> cpuPerFrame, fps, cpuPercent, ratio;
+  };
+  std::vector<Variant> variants = {{"lumivane /s", {}, {}, {}, {}, {}},
+                                   {"lumivane /s --scale 0.5", {"--scale", "0.5"}, {}, {}, {}, {}},
+                                   {"lumivane /s --fps", {"--fps"}, {}, {}, {}, {}}};
+  for (int round = 0; round < options.rounds; ++round) {
+    // The order turns each round, so a load from elsewhere does not always fall on one variant.
+    std::vector<Run> runs(variants.size());
+    for (std::size_t k = 0; k < variants.size(); ++k) {
+      const std::size_t v = (k + static_cast<std::size_t>(round)) % variants.size();
+      runs[v] = measure(options, variants[v].args);
+      if (!runs[v].ok) {
+        std::fprintf(stderr, "bench_controls: '%s': %s\n", variants[v].label, runs[v].problem.c_str());
+        return 1;
+      }
+    }
+    for (std::size_t v = 0; v < variants.size(); ++v) {
+      variants[v].cpuPerFrame.push_back(runs[v].cpuPerFrameMs);
+      variants[v].fps.push_back(runs[v].fps);
+      variants[v].cpuPercent.push_back(runs[v].cpuPercent);
+      variants[v].ratio.push_back(runs[v].cpuPerFrameMs / runs[0].cpuPerFrameMs);
+    }
+    std::fprintf(stderr, "round %d of %d done\n", round + 1, options.rounds);
+  }
+
+  std::printf("processor time per frame, full screen, medians of %d rounds of %.1f s:\n", options.rounds,
+              options.seconds);
+  for (const Variant& v : variants) {
+    std::printf("  %-26s %7.2f ms/frame  %6.1f fps  %6.1f%% CPU  %.3fx the baseline\n", v.label,
+                median(v.cpuPerFrame), median(v.fps), median(v.cpuPercent), median(v.ratio));
+  }
+  std::printf("ratio --scale 0.5 / baseline: %.3f\n", median(variants[1].ratio));
+  std::printf("ratio --fps / baseline: %.3f (%+.1f%%)\n", median(variants[2].ratio),
+              (median(variants[2].ratio) - 1.0) * 100.0);
+  return 0;
+}
