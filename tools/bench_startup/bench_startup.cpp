@@ -32,47 +32,18 @@
 #include <vector>
 
 #include "probe_record.h"
+#include "process_stats.h"
 
 extern char** environ;
 
 namespace {
 
-double nowMs() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000.0 + t.tv_nsec / 1.0e6;
-}
+using bench::cpuMs;
+using bench::median;
+using bench::nowMs;
+using bench::sleepMs;
 
 double nsToMs(unsigned long long ns) { return static_cast<double>(ns) / 1.0e6; }
-
-void sleepMs(double ms) {
-  timespec t{static_cast<time_t>(ms / 1000), static_cast<long>((ms - static_cast<time_t>(ms / 1000) * 1000) * 1e6)};
-  while (nanosleep(&t, &t) != 0) {
-  }
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// utime + stime of a process, in milliseconds.
-double cpuMs(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  unsigned long long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) utime = std::stoull(field);
-    if (i == 15) stime = std::stoull(field);
-  }
-  return (utime + stime) * 1000.0 / sysconf(_SC_CLK_TCK);
-}
 
 long rssKb(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
