@@ -76,7 +76,8 @@ lv_wine_no_crash_dialog() {
 lv_wine_kill() {
   local bits
   for bits in 32 64; do
-    [ -d "$(lv_wine_prefix "$bits")" ] && WINEPREFIX=$(lv_wine_prefix "$bits") wineserver -k 2>/dev/null
+    # No server running there is fine too (and must not trip a caller's "set -e").
+    if [ -d "$(lv_wine_prefix "$bits")" ]; then WINEPREFIX=$(lv_wine_prefix "$bits") wineserver -k 2>/dev/null || true; fi
   done
   return 0
 }
