@@ -22,8 +22,8 @@ constexpr unsigned kIconExclamation = 0x30;  // MB_ICONEXCLAMATION
 void ShowMessageBox(const std::string& text, const std::string& title, unsigned style);
 
 // Boxes shown from now on belong to a preview drawn in that host window: when the host is
-// disabled or gone (or never was a window), the box closes and the process ends with code 0,
-// since nobody is left to answer it. Linux boxes never wait, so there it does nothing.
+// disabled or gone, the box closes and the process ends with code 0, since nobody is left to
+// answer it; when it is no live window at all, no box comes up and the process ends at once. Linux boxes never wait, so there it does nothing.
 void SetMessageBoxHost(NativeWindow host);
 // Boxes are the process's own again.
 void ClearMessageBoxHost();
