@@ -24,8 +24,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 command -v xscreensaver >/dev/null && command -v xscreensaver-command >/dev/null ||
   { echo "SKIP: xscreensaver is not installed (scripts/setup installs it)"; exit 77; }
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root to run the daemon as the user $user"; exit 77; }
-id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --home-dir /nonexistent \
-  --shell /usr/sbin/nologin "$user" || { echo "FAIL: cannot create the user $user"; exit 1; }
+lv_make_locker_user "$user"
 
 work=$(mktemp -d)
 chmod 755 "$work"
@@ -33,14 +32,7 @@ home=$work/home
 log=$home/xscreensaver.log
 daemon_pid=""
 host_pid=""
-# The copies of this run's hack: other runs on the machine may use the same user, so a copy is
-# ours when its executable is the one installed here (a reaped or zombie copy has none).
-ours() {
-  local p
-  for p in $(pgrep -u "$user" -x lumivane); do
-    [ "$(readlink "/proc/$p/exe" 2>/dev/null)" = "$work/prefix/libexec/xscreensaver/lumivane" ] && echo "$p"
-  done
-}
+ours() { lv_copies_of "$user" "$work/prefix/libexec/xscreensaver/lumivane"; }  # the copies of this run's install
 cleanup() {
   [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
   [ -n "$daemon_pid" ] && kill "$daemon_pid" 2>/dev/null

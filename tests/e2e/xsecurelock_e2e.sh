@@ -20,22 +20,14 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 command -v xsecurelock >/dev/null ||
   { echo "SKIP: xsecurelock is not installed (scripts/setup installs it)"; exit 77; }
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root to run xsecurelock as the user $user"; exit 77; }
-id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --home-dir /nonexistent \
-  --shell /usr/sbin/nologin "$user" || { echo "FAIL: cannot create the user $user"; exit 1; }
+lv_make_locker_user "$user"
 
 work=$(mktemp -d)
 chmod 755 "$work"
 home=$work/home
 locker_pid=""
 hack=$work/prefix/libexec/xscreensaver/lumivane  # where cmake --install puts it
-# The copies of this run's hack: other runs on the machine may use the same user, so a copy is
-# ours when its executable is the one installed here (a reaped or zombie copy has none).
-ours() {
-  local p
-  for p in $(pgrep -u "$user" -x lumivane); do
-    [ "$(readlink "/proc/$p/exe" 2>/dev/null)" = "$hack" ] && echo "$p"
-  done
-}
+ours() { lv_copies_of "$user" "$hack"; }  # the copies of this run's install
 cleanup() {
   [ -n "$locker_pid" ] && kill "$locker_pid" 2>/dev/null
   for p in $(ours); do kill -KILL "$p" 2>/dev/null; done
