@@ -84,25 +84,9 @@ Run measure(const Options& options, const std::vector<std::string>& args) {
   if (map == MAP_FAILED) return run;
   auto* record = static_cast<ProbeRecord*>(map);
 
-  std::vector<std::string> env = {"LD_PRELOAD=" + options.probe, std::string("LV_PROBE_FILE=") + path};
-  for (char** e = environ; *e != nullptr; ++e)
-    if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0 && std::strncmp(*e, "LV_PROBE_FILE=", 14) != 0) env.push_back(*e);
-  std::vector<char*> envp, argv;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argsCopy = args;
-  for (std::string& a : argsCopy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  // The model reader's progress lines and any report go nowhere, as they would on a desktop.
-  posix_spawn_file_actions_t quiet;
-  posix_spawn_file_actions_init(&quiet);
-  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
   const double start = nowMs();
-  const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&quiet);
+  const int spawned = bench::spawnWithProbe(options.probe, path, args, &pid);
   if (spawned != 0) {
     munmap(map, sizeof(ProbeRecord));
     unlink(path);

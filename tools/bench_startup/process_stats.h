@@ -2,18 +2,45 @@
 // the saver from outside (bench_startup, bench_controls). Linux only.
 #pragma once
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+extern "C" char** environ;
+
 namespace bench {
+
+// Starts ARGS[0] with the swap probe preloaded, recording into RECORD_PATH, its standard output
+// and error going nowhere, as they would on a desktop. posix_spawn's result; PID on success.
+inline int spawnWithProbe(const std::string& probe, const std::string& recordPath, std::vector<std::string> args,
+                          pid_t* pid) {
+  std::vector<std::string> env = {"LD_PRELOAD=" + probe, "LV_PROBE_FILE=" + recordPath};
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0 && std::strncmp(*e, "LV_PROBE_FILE=", 14) != 0) env.push_back(*e);
+  }
+  std::vector<char*> envp, argv;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  const int spawned = posix_spawn(pid, argv[0], &quiet, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&quiet);
+  return spawned;
+}
 
 inline double nowMs() {
   timespec t;
