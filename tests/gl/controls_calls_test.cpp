@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/gl_window.h"
 #include "drawables/drawable_sky.h"
 #include "shell/app.h"
 #include "shell/controls.h"
@@ -33,12 +34,7 @@ class ScaledFrameCallsTest : public ::testing::Test {
     gDisplayControls.scale = 0.5f;
   }
   void TearDown() override {
-    delete gFrame.sky;
-    delete gFrame.registry;
-    delete gFrame.camera;
-    delete gFrame.scene;
-    delete gFrame.clock;
-    gFrame = FrameState{};
+    TearDownScene();
     gDisplayControls = DisplayControls{};
   }
   std::vector<std::string> frameCalls() const {

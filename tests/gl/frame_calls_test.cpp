@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/gl_window.h"
 #include "drawables/drawable_sky.h"
 #include "shell/app.h"
 #include "shell/drawing_size.h"
@@ -27,12 +28,7 @@ class FrameCallsTest : public ::testing::Test {
     SetDrawingSize(800, 600);
   }
   void TearDown() override {
-    delete gFrame.sky;
-    delete gFrame.registry;
-    delete gFrame.camera;
-    delete gFrame.scene;
-    delete gFrame.clock;
-    gFrame = FrameState{};
+    TearDownScene();
   }
 
   // The 16 floats a UniformMatrix4fv call sent.
