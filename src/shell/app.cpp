@@ -68,6 +68,10 @@ void SetContextHints() {
   glfwWindowHint(GLFW_CONTEXT_ROBUSTNESS, GLFW_LOSE_CONTEXT_ON_RESET);
   glfwWindowHint(GLFW_SAMPLES, 0);
   glfwWindowHint(GLFW_STEREO, GLFW_FALSE);
+  // Nothing is depth-tested: a depth or stencil buffer would only cost memory, and on llvmpipe
+  // it also bars the fast path a stretched frame takes.
+  glfwWindowHint(GLFW_DEPTH_BITS, 0);
+  glfwWindowHint(GLFW_STENCIL_BITS, 0);
 }
 
 void ApplyFirstGlState() {

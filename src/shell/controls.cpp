@@ -16,8 +16,9 @@ DisplayControls gDisplayControls;
 namespace {
 
 // The scaled frame and the readout reach the window as one textured rectangle each, drawn by
-// a small program of their own: it needs only OpenGL 2.0, where a framebuffer blit needs 3.0,
-// and on llvmpipe it cost no more than the blit.
+// a small program of their own: it needs only OpenGL 2.0, where a framebuffer blit needs 3.0.
+// On llvmpipe this program, a rectangle drawn as a fan, a BGRA texture clamped at its edges and
+// a window without depth buffer take its 8-bit fast path: the stretch costs half as much.
 const char* const kQuadVertex =
     "#version 110\n"
     "attribute vec2 corner;\n"
@@ -60,7 +61,7 @@ bool quadReady(TextureQuad& quad) {
   if (linked == 0 || quad.corner < 0) return false;
   gl.UseProgram(program);
   gl.Uniform1i(gl.GetUniformLocation(program, "picture"), 0);
-  const GLfloat corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+  const GLfloat corners[] = {-1, -1, 1, -1, 1, 1, -1, 1};
   gl.GenBuffers(1, &quad.buffer);
   gl.BindBuffer(glc::ARRAY_BUFFER, quad.buffer);
   gl.BufferData(glc::ARRAY_BUFFER, sizeof corners, corners, glc::STATIC_DRAW);
@@ -77,17 +78,22 @@ void drawTexture(const TextureQuad& quad, GLuint texture, int x, int y, int widt
   gl.BindBuffer(glc::ARRAY_BUFFER, quad.buffer);
   gl.VertexAttribPointer(static_cast<GLuint>(quad.corner), 2, glc::FLOAT, glc::FALSE_, 0, nullptr);
   gl.EnableVertexAttribArray(static_cast<GLuint>(quad.corner));
-  gl.DrawArrays(glc::TRIANGLE_STRIP, 0, 4);
+  gl.DrawArrays(glc::TRIANGLE_FAN, 0, 4);
   gl.BindTexture(glc::TEXTURE_2D, 0);
 }
 
-// An RGBA8 texture of the given size (with its pixels, or none yet).
-void fillTexture(GLuint* texture, int width, int height, const void* pixels, GLenum filter) {
+// An RGBA texture of the given size, clamped at its edges (so a stretched frame's border does
+// not blend with the opposite side). `pixels`, if any, in the order `order` (RGBA or BGRA): an
+// unsized internal format lets the driver store the texture in that order.
+void fillTexture(GLuint* texture, int width, int height, const void* pixels, GLenum order, GLenum filter) {
   if (*texture == 0) gl.GenTextures(1, texture);
   gl.BindTexture(glc::TEXTURE_2D, *texture);
-  gl.TexImage2D(glc::TEXTURE_2D, 0, glc::RGBA8, width, height, 0, glc::RGBA, glc::UNSIGNED_BYTE, pixels);
+  gl.TexImage2D(glc::TEXTURE_2D, 0, static_cast<GLint>(glc::RGBA), width, height, 0, order, glc::UNSIGNED_BYTE,
+                pixels);
   gl.TexParameteri(glc::TEXTURE_2D, glc::TEXTURE_MIN_FILTER, static_cast<GLint>(filter));
   gl.TexParameteri(glc::TEXTURE_2D, glc::TEXTURE_MAG_FILTER, static_cast<GLint>(filter));
+  gl.TexParameteri(glc::TEXTURE_2D, glc::TEXTURE_WRAP_S, static_cast<GLint>(glc::CLAMP_TO_EDGE));
+  gl.TexParameteri(glc::TEXTURE_2D, glc::TEXTURE_WRAP_T, static_cast<GLint>(glc::CLAMP_TO_EDGE));
   gl.BindTexture(glc::TEXTURE_2D, 0);
 }
 
@@ -206,7 +212,9 @@ void ScaledFrame::Begin(int width, int height, TextureQuad& quad) {
   if (w != textureWidth_ || h != textureHeight_) {
     bool ready = quadReady(quad);
     if (ready) {
-      fillTexture(&texture_, w, h, nullptr, glc::LINEAR);
+      // Nearest: each window pixel shows the drawn pixel under its centre. Smoothing cost a
+      // further 1 ms a frame at 1280x720 on llvmpipe, the machines this control is for.
+      fillTexture(&texture_, w, h, nullptr, glc::BGRA, glc::NEAREST);
       ready = attachTarget(&framebuffer_, texture_);
     }
     if (!ready) {
@@ -275,7 +283,7 @@ void DrawFpsReadout(int windowWidth, int windowHeight) {
   const int zoom = windowHeight >= 600 ? 2 : 1;
   if (changed) {
     image = RasterizeReadout(ReadoutLines(fps, load, measured), zoom);
-    fillTexture(&texture, image.width, image.height, image.rgba.data(), glc::NEAREST);
+    fillTexture(&texture, image.width, image.height, image.rgba.data(), glc::RGBA, glc::NEAREST);
   }
   const int margin = 4 * zoom;
   if (windowWidth <= 2 * margin || windowHeight <= 2 * margin) return;

@@ -2,7 +2,7 @@
 # The controls of the Linux build on a display of its own, judged on the screen:
 #   controls_e2e.sh SAVER MATCH_TOOL
 #   --fps        a readout in the lower left corner; the rest of the picture is the formula's
-#   --scale 0.5  the whole window still shows the effect, within the blur of the stretch
+#   --scale 0.5  the whole window shows the effect drawn at half size, each pixel a 2 x 2 block
 #   --speed 4    the picture's clock runs four times as fast as the wall clock
 #   --delay      100000 us between frames: about 10 frames a second (Mesa's own counter)
 #   bad values   "--scale abc" is refused with the usage and opens nothing; "--scale 5" is
@@ -77,10 +77,11 @@ white=$(pixels fps 4 456 63 20 '#ffffff') black=$(pixels fps 4 456 63 20 '#00000
 echo "--fps: corner box with $white white and $black black pixels; elsewhere $(sed 's/.*best/best/' "$work/fps.match")"
 stop
 
-# --scale 0.5: drawn at 320 x 240 and stretched; sharp streaks blur a little.
+# --scale 0.5: drawn at 320 x 240 and stretched, each window pixel showing the drawn pixel
+# under its centre: the formula at 320 x 240, to within one step, over the whole window.
 run scale --scale 0.5
 shot scale
-"$match" "$work/scale.png" --max-share 0.03 >"$work/scale.match" 2>&1 ||
+"$match" "$work/scale.png" --drawn-at 320 240 >"$work/scale.match" 2>&1 ||
   fail "--scale 0.5: the window does not show the effect: $(cat "$work/scale.match")"
 echo "--scale 0.5: $(sed 's/.*best/best/' "$work/scale.match")"
 stop

@@ -77,7 +77,7 @@ TEST_F(ScaledFrameCallsTest, DrawsSmallThenStretchesOverTheWindow) {
       "UseProgram(" + quad + ")",
       "BindTexture(3553, " + std::to_string(texture) + ")",
       "VertexAttribPointer(3, 2, 5126, 0, 0, 0)",
-      "DrawArrays(5, 0, 4)",
+      "DrawArrays(6, 0, 4)",
       "BindTexture(3553, 0)",
   };
   EXPECT_EQ(calls, expected);
@@ -92,7 +92,7 @@ TEST_F(ScaledFrameCallsTest, TargetIsMadeOncePerSizeAndNothingReadIsLeftBound) {
   setupScene();
   advanceFrameAt(1.0f);
   EXPECT_EQ(recorder.texts({"TexImage2D"}),
-            (std::vector<std::string>{"TexImage2D(3553, 0, 32856, 400, 300, 0, 6408, 5121, null)"}));
+            (std::vector<std::string>{"TexImage2D(3553, 0, 6408, 400, 300, 0, 32993, 5121, null)"}));
   const GLuint first = textureOf(recorder);
   recorder.clear();
   advanceFrameAt(1.5f);
@@ -111,7 +111,7 @@ TEST_F(ScaledFrameCallsTest, TargetIsMadeOncePerSizeAndNothingReadIsLeftBound) {
   OnWindowSize(nullptr, 1000, 500);  // the host window grew
   advanceFrameAt(2.5f);
   EXPECT_EQ(recorder.texts({"TexImage2D"}),
-            (std::vector<std::string>{"TexImage2D(3553, 0, 32856, 500, 250, 0, 6408, 5121, null)"}));
+            (std::vector<std::string>{"TexImage2D(3553, 0, 6408, 500, 250, 0, 32993, 5121, null)"}));
   EXPECT_EQ(textureOf(recorder), first) << "the same texture, new storage";
   const std::vector<std::string> viewports = recorder.texts({"Viewport"});
   ASSERT_FALSE(viewports.empty());
