@@ -1,7 +1,5 @@
 #include "shell/controls.h"
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -88,8 +86,7 @@ void drawTexture(const TextureQuad& quad, GLuint texture, int x, int y, int widt
 void fillTexture(GLuint* texture, int width, int height, const void* pixels, GLenum order, GLenum filter) {
   if (*texture == 0) gl.GenTextures(1, texture);
   gl.BindTexture(glc::TEXTURE_2D, *texture);
-  gl.TexImage2D(glc::TEXTURE_2D, 0, static_cast<GLint>(glc::RGBA), width, height, 0, order, glc::UNSIGNED_BYTE,
-                pixels);
+  gl.TexImage2D(glc::TEXTURE_2D, 0, static_cast<GLint>(glc::RGBA), width, height, 0, order, glc::UNSIGNED_BYTE, pixels);
   gl.TexParameteri(glc::TEXTURE_2D, glc::TEXTURE_MIN_FILTER, static_cast<GLint>(filter));
   gl.TexParameteri(glc::TEXTURE_2D, glc::TEXTURE_MAG_FILTER, static_cast<GLint>(filter));
   gl.TexParameteri(glc::TEXTURE_2D, glc::TEXTURE_WRAP_S, static_cast<GLint>(glc::CLAMP_TO_EDGE));
@@ -152,9 +149,8 @@ int ScaledSide(int side, float scale) {
 
 void HoldFrameDelay() {
   if (gDisplayControls.delayMicroseconds == 0) return;
-  static FramePacer pacer =
-      FramePacer::Floor(static_cast<FramePacer::Nanoseconds>(gDisplayControls.delayMicroseconds) * 1000,
-                        FramePacer::SystemClock());
+  static FramePacer pacer = FramePacer::Floor(
+      static_cast<FramePacer::Nanoseconds>(gDisplayControls.delayMicroseconds) * 1000, FramePacer::SystemClock());
   pacer.wait();
 }
 
@@ -261,7 +257,7 @@ void DrawFpsReadout(int windowWidth, int windowHeight) {
     std::fputs("lumivane: --fps: this OpenGL cannot draw the readout\n", stderr);
     return;
   }
-  const double now = glfwGetTime();
+  const double now = gSceneClock();
   const std::clock_t cpuNow = std::clock();
   bool changed = image.width == 0;
   if (windowStart < 0) {

@@ -8,6 +8,7 @@
 #include "shell/drawing_size.h"
 
 FrameState gFrame;
+FrameClock::TimeSource gSceneClock = glfwGetTime;
 
 namespace {
 
@@ -44,7 +45,7 @@ void createBufferA() {
 }  // namespace
 
 void setupScene() {
-  gFrame.clock = new FrameClock(glfwGetTime);
+  gFrame.clock = new FrameClock(gSceneClock);
   gFrame.registry = new ProgramRegistry();
   gFrame.scene = new SceneState(0.0f);
   gFrame.camera = new Camera(0, 0, 100);
@@ -66,9 +67,22 @@ unsigned int firstFrameSeed(float t) {
   return static_cast<unsigned int>(static_cast<long long>(product)) % 10000u;
 }
 
-void advanceFrame() { advanceFrameAt(static_cast<float>(glfwGetTime() * gDisplayControls.speed)); }
+namespace {
+float sceneSeconds() { return static_cast<float>(gSceneClock() * gDisplayControls.speed); }
 
-void advanceFrameAt(float t) {
+void advanceInto(float t, std::int32_t width, std::int32_t height, ScaledFrame& scaled);
+}  // namespace
+
+void advanceFrame() { advanceFrameAt(sceneSeconds()); }
+
+void advanceFrameAt(float t) { advanceInto(t, WindowWidth, WindowHeight, gFrame.scaled); }
+
+void advanceFrameSized(std::int32_t width, std::int32_t height, ScaledFrame& scaled) {
+  advanceInto(sceneSeconds(), width, height, scaled);
+}
+
+namespace {
+void advanceInto(float t, std::int32_t width, std::int32_t height, ScaledFrame& scaled) {
   if (gFrame.bufferAPending && gFrame.frameCounter > 0) {
     // 12 MB of float texture: on llvmpipe its allocation was a tenth of the time to the
     // first frame, for a buffer no frame reads.
@@ -83,9 +97,10 @@ void advanceFrameAt(float t) {
   }
   if (gFrame.firstFrameDone == 1) {
     gFrame.scene->setTime(t);
-    drawFrame(WindowWidth, WindowHeight);
+    drawFrameScaled(width, height, scaled);
   }
 }
+}  // namespace
 
 namespace {
 
@@ -103,9 +118,10 @@ DrawView composeAt(std::int32_t width, std::int32_t height) {
 
 }  // namespace
 
-void drawFrame(std::int32_t width, std::int32_t height) {
+void drawFrame(std::int32_t width, std::int32_t height) { drawFrameScaled(width, height, gFrame.scaled); }
+
+void drawFrameScaled(std::int32_t width, std::int32_t height, ScaledFrame& scaled) {
   gFrame.clock->start();
-  ScaledFrame& scaled = gFrame.scaled;
   scaled.Begin(width, height, gFrame.quad);
   DrawView view = composeAt(scaled.width(), scaled.height());
   // At a reduced resolution the picture keeps the shape of the window it is stretched over.

@@ -35,6 +35,10 @@ extern FrameState gFrame;
 
 constexpr const char* kBackgroundProgram = "BackgroundProgram";
 
+// Seconds since the windowing library started: the picture's clock and the readout's. The
+// shell that owns the windows chooses it before the scene is set up (GLFW's by default).
+extern FrameClock::TimeSource gSceneClock;
+
 // Builds the scene. The offscreen buffer follows at the start of the second frame, once the
 // first one is on the screen: nothing reads it, and its texture takes long to allocate.
 void setupScene();
@@ -43,9 +47,13 @@ void setupScene();
 void advanceFrame();
 // The same for a given time in seconds (a still picture, a test).
 void advanceFrameAt(float t);
+// The same at the clock's time into a window of its own size, stretched from its own scaled
+// target: each surface of a shell that draws several windows in turn.
+void advanceFrameSized(std::int32_t width, std::int32_t height, ScaledFrame& scaled);
 // Draws the frame of the current scene time at the given size, the saver's own window's:
 // the shared camera and scene take that size's projection and viewport.
 void drawFrame(std::int32_t width, std::int32_t height);
+void drawFrameScaled(std::int32_t width, std::int32_t height, ScaledFrame& scaled);
 // The same into the current context's window at another size (a window on another monitor),
 // leaving the shared camera and scene, the frame counter and the frame clock as the primary's
 // own frame left them; without a scene it clears to black.
