@@ -59,6 +59,7 @@ HackCommand hostedIn(NativeWindow window) {
   command.hosted = true;
   command.host = window;
   command.quiet = true;
+  command.xWindow = true;
   return command;
 }
 
@@ -70,6 +71,7 @@ HackCommand slashCommand(const std::string& text, const char* xscreensaverWindow
   std::size_t handleAt = kNoHandleText;
   const LaunchOptions options = ParseCommandLine(text.c_str(), &handleAt);
   if (options.mode != Preview) return command;
+  command.xWindow = true;
   NativeWindow window = 0;
   if (!hasDigit(text)) {
     // Only where no number was written at all: a handle that reads as 0 stays a failure.
@@ -98,6 +100,10 @@ const char* const kHackUsage =
     "  --scale F       draw at this fraction of the window's size and stretch it\n"
     "                  over the window (0.1 to 1, default 1): less work per frame\n"
     "  --speed F       the picture moves F times as fast (0.01 to 10, default 1)\n"
+    "  --wayland       draw on the Wayland session (layer-shell), or say why not\n"
+    "  --x11           draw through X11 even on a Wayland session\n"
+    "  --background    on Wayland: under every window, as a wallpaper; input passes\n"
+    "                  through and only a signal ends it\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
     "\n"
@@ -106,6 +112,9 @@ const char* const kHackUsage =
     "  /p ID           a live preview inside the window ID (decimal or 0x hex)\n"
     "  /c              the About window\n"
     "  (none)          full screen as /s, one such copy at a time\n"
+    "\n"
+    "On a Wayland session whose compositor offers layer-shell (sway, Hyprland, KDE\n"
+    "Plasma) /s and no switch cover every output; elsewhere they draw through X11.\n"
     "\n"
     "SIGTERM, SIGINT and SIGHUP end it by that same signal; every other end exits\n"
     "with status 0.\n";
@@ -154,6 +163,8 @@ HackCommand ParseHackCommand(const std::vector<std::string>& arguments, const ch
   bool haveWindowId = false;
   NativeWindow windowId = 0;
   std::string switches;
+  DisplayServer server = DisplayServer::Either;
+  bool background = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (!isOption(argument)) {
@@ -176,6 +187,14 @@ HackCommand ParseHackCommand(const std::vector<std::string>& arguments, const ch
     }
     if (name == "root" && equals == std::string::npos) {
       root = true;
+    } else if ((name == "wayland" || name == "x11") && equals == std::string::npos) {
+      const DisplayServer chosen = name == "wayland" ? DisplayServer::Wayland : DisplayServer::X11;
+      if (server != DisplayServer::Either && server != chosen) {
+        return refuse("options '--wayland' and '--x11' exclude each other");
+      }
+      server = chosen;
+    } else if (name == "background" && equals == std::string::npos) {
+      background = true;
     } else if (name == "window-id") {
       std::string value;
       if (equals != std::string::npos) {
@@ -213,6 +232,15 @@ HackCommand ParseHackCommand(const std::vector<std::string>& arguments, const ch
     }
   }
   HackCommand command = chooseRun(root, haveWindowId, windowId, switches, xscreensaverWindow);
+  if (command.action == HackCommand::Refuse) return command;
+  if (background && server == DisplayServer::X11) return refuse("option '--background' is for Wayland, not '--x11'");
+  if (background) server = DisplayServer::Wayland;
+  if (command.xWindow && server == DisplayServer::Wayland) {
+    return refuse(std::string("option '") + (background ? "--background" : "--wayland") +
+                  "' cannot draw into an X window (--root, --window-id, /p)");
+  }
+  command.server = server;
+  command.background = background;
   command.controls = controls;
   command.notes = notes;
   return command;
@@ -229,6 +257,7 @@ HackCommand chooseRun(bool root, bool haveWindowId, NativeWindow windowId, const
       HackCommand command;
       command.commandLine = "/s";
       command.quiet = true;
+      command.xWindow = true;  // a locker's option: its hosts are X11 programs
       return command;
     }
     NativeWindow window = 0;

@@ -13,6 +13,10 @@
 // False (and 0) for anything else, zero and ids beyond 32 bits included.
 bool ParseXWindowId(const char* text, NativeWindow* out);
 
+// Which display server draws the full-screen run: the Wayland session's where one with
+// layer-shell is there, else X11; or the one the user forced.
+enum class DisplayServer { Either, Wayland, X11 };
+
 struct HackCommand {
   enum Action { Run, ShowHelp, ShowVersion, Refuse };
   Action action = Run;
@@ -25,6 +29,12 @@ struct HackCommand {
   // Started by a locker (the daemon's options): standard output goes to the locker's log, so
   // the model's progress lines are left out there.
   bool quiet = false;
+  // The run draws into an X window it was given (--root, --window-id, /p): X11 whatever the
+  // session, since the host is an X11 program.
+  bool xWindow = false;
+  DisplayServer server = DisplayServer::Either;
+  // --background: a Wayland wallpaper that input never ends.
+  bool background = false;
   // The controls the options set (defaults without them), and one line for standard error
   // for each value that was out of range and clamped.
   DisplayControls controls;

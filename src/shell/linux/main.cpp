@@ -9,23 +9,17 @@
 #include "shell/controls.h"
 #include "shell/launch.h"
 #include "shell/linux/hack_options.h"
+#include "shell/linux/wayland/wayland_saver.h"
 
 int main(int argc, char** argv) {
   platform::InstallStopHandlers();
   const HackCommand command =
       ParseHackCommand(std::vector<std::string>(argv + 1, argv + argc), std::getenv("XSCREENSAVER_WINDOW"));
   switch (command.action) {
-    case HackCommand::ShowHelp:
-      std::fputs(kHackUsage, stdout);
-      return 0;
-    case HackCommand::ShowVersion:
-      std::printf("lumivane %s\n", LUMIVANE_VERSION);
-      return 0;
-    case HackCommand::Refuse:
-      std::fprintf(stderr, "lumivane: %s\n%s", command.problem.c_str(), kHackUsage);
-      return 0;
-    case HackCommand::Run:
-      break;
+    case HackCommand::ShowHelp: std::fputs(kHackUsage, stdout); return 0;
+    case HackCommand::ShowVersion: std::printf("lumivane %s\n", LUMIVANE_VERSION); return 0;
+    case HackCommand::Refuse: std::fprintf(stderr, "lumivane: %s\n%s", command.problem.c_str(), kHackUsage); return 0;
+    case HackCommand::Run: break;
   }
   for (const std::string& note : command.notes) std::fprintf(stderr, "lumivane: %s\n", note.c_str());
   gDisplayControls = command.controls;
@@ -39,5 +33,22 @@ int main(int argc, char** argv) {
   }
   LaunchHandlers handlers;
   handlers.checkSingleInstance = CheckSingleInstancePerHost;
+  // The full-screen run goes to the Wayland session where its compositor can put a surface
+  // over every output; a window given by an X11 host stays on X11.
+  const LaunchMode mode = ParseCommandLine(command.commandLine.c_str()).mode;
+  if (!command.xWindow && (mode == Screensaver || mode == Default) && command.server != DisplayServer::X11) {
+    const WaylandProbe probe = ProbeWayland();
+    if (probe.usable()) {
+      PrepareWaylandRun(probe, command.background ? WaylandLayer::Background : WaylandLayer::Overlay);
+      handlers.runSaver = RunWaylandSaver;
+      handlers.checkSingleInstance = CheckSingleInstancePerWaylandSession;
+    } else if (command.server == DisplayServer::Wayland) {
+      std::fprintf(stderr, "lumivane: option '%s': %s\n", command.background ? "--background" : "--wayland",
+                   probe.why.c_str());
+      return 0;
+    } else if (probe.named) {
+      std::fprintf(stderr, "lumivane: %s: drawing through X11\n", probe.why.c_str());
+    }
+  }
   return LumivaneMain(nullptr, command.commandLine.c_str(), 1, handlers);
 }
