@@ -121,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{{"--help=1"}, nullptr, Refuse, "--help=1", false}));
 
 TEST(HackUsage, NamesEveryOptionAndSwitch) {
-  for (const char* word : {"--root", "--window-id", "--help", "--version", "/s", "/p", "/c", "XSCREENSAVER_WINDOW"}) {
+  for (const char* word : {"--root", "--window-id", "--help", "--version", "--wayland", "--x11", "--background", "/s",
+                           "/p", "/c", "XSCREENSAVER_WINDOW"}) {
     EXPECT_NE(std::string(kHackUsage).find(word), std::string::npos) << word;
   }
 }
@@ -277,3 +278,58 @@ TEST(HackControls, GoWithEveryKindOfRunAndTheUsageNamesThem) {
 }
 
 }  // namespace
+
+// Which display server a run goes to: the full-screen runs may take the Wayland session,
+// a window that an X11 host gave stays on X11, and contradictions are refused.
+struct DisplayCase {
+  std::vector<std::string> arguments;
+  const char* environment;  // XSCREENSAVER_WINDOW
+  HackCommand::Action action;
+  DisplayServer server;
+  bool background;
+  bool xWindow;
+  const char* refusal;  // for Refuse: what the line must name
+};
+
+class DisplayChoiceTest : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(DisplayChoiceTest, Chooses) {
+  const DisplayCase& c = GetParam();
+  const HackCommand command = ParseHackCommand(c.arguments, c.environment);
+  std::string args;
+  for (const std::string& a : c.arguments) args += " [" + a + "]";
+  ASSERT_EQ(command.action, c.action) << args << ": " << command.problem;
+  if (c.action == HackCommand::Refuse) {
+    EXPECT_NE(command.problem.find(c.refusal), std::string::npos) << args << ": " << command.problem;
+    return;
+  }
+  EXPECT_EQ(command.server, c.server) << args;
+  EXPECT_EQ(command.background, c.background) << args;
+  EXPECT_EQ(command.xWindow, c.xWindow) << args;
+}
+
+constexpr auto Either = DisplayServer::Either;
+constexpr auto Wayland = DisplayServer::Wayland;
+constexpr auto X11 = DisplayServer::X11;
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, DisplayChoiceTest,
+    ::testing::Values(DisplayCase{{"/s"}, nullptr, Run, Either, false, false, ""},
+                      DisplayCase{{}, nullptr, Run, Either, false, false, ""},
+                      DisplayCase{{"--wayland"}, nullptr, Run, Wayland, false, false, ""},
+                      DisplayCase{{"-x11", "/s"}, nullptr, Run, X11, false, false, ""},
+                      DisplayCase{{"--wayland", "--wayland"}, nullptr, Run, Wayland, false, false, ""},
+                      DisplayCase{{"--background"}, nullptr, Run, Wayland, true, false, ""},
+                      DisplayCase{{"--background", "--wayland", "--fps"}, nullptr, Run, Wayland, true, false, ""},
+                      // Locker options name an X window, or a full screen the locker owns on X.
+                      DisplayCase{{"--root"}, nullptr, Run, Either, false, true, ""},
+                      DisplayCase{{"--root"}, "0x2a", Run, Either, false, true, ""},
+                      DisplayCase{{"--window-id", "42"}, nullptr, Run, Either, false, true, ""},
+                      DisplayCase{{"/p", "42"}, nullptr, Run, Either, false, true, ""},
+                      DisplayCase{{"/p", "42", "--x11"}, nullptr, Run, X11, false, true, ""},
+                      DisplayCase{{"/c", "--wayland"}, nullptr, Run, Wayland, false, false, ""},
+                      DisplayCase{{"--wayland", "--x11"}, nullptr, Refuse, Either, false, false, "exclude"},
+                      DisplayCase{{"--x11", "--background"}, nullptr, Refuse, Either, false, false, "--background"},
+                      DisplayCase{{"--wayland", "--root"}, "0x2a", Refuse, Either, false, false, "X window"},
+                      DisplayCase{{"--background", "/p", "42"}, nullptr, Refuse, Either, false, false, "--background"},
+                      DisplayCase{{"--wayland=1"}, nullptr, Refuse, Either, false, false, "--wayland=1"}));

@@ -29,3 +29,29 @@ lv_copies_of() {
     [ "$(readlink "/proc/$p/exe" 2>/dev/null)" = "$2" ] && echo "$p"
   done
 }
+
+# lv_launch_recorded WORK NAME PROGRAM ARGS...: PROGRAM in the background under a small parent
+# that records how it ended in WORK/NAME.status ("code N" or "signal N": the shell's own wait
+# cannot tell a death by a signal from an exit with 128 + N) and when, in ns, in WORK/NAME.ended.
+# Output goes to WORK/NAME.out and .err. Sets $started (its pid), $started_name and
+# $LV_RECORDER (the parent's pid); false when it did not start.
+lv_launch_recorded() {
+  local work=$1 name=$2
+  shift 2
+  rm -f "$work/$name.pid" "$work/$name.status" "$work/$name.ended"
+  perl -MTime::HiRes=clock_gettime,CLOCK_REALTIME -e '
+    my ($pidfile, $statusfile, $endfile) = splice @ARGV, 0, 3;
+    my $pid = fork() // die "fork: $!";
+    if ($pid == 0) { exec { $ARGV[0] } @ARGV; exit 127 }
+    open(my $f, ">", "$pidfile.tmp") or die; print $f "$pid\n"; close $f; rename "$pidfile.tmp", $pidfile;
+    waitpid($pid, 0);
+    my $ended = sprintf("%.0f", clock_gettime(CLOCK_REALTIME) * 1e9);
+    my $how = ($? & 127) ? "signal " . ($? & 127) : "code " . ($? >> 8);
+    open($f, ">", "$endfile") or die; print $f "$ended\n"; close $f;
+    open($f, ">", "$statusfile.tmp") or die; print $f "$how\n"; close $f; rename "$statusfile.tmp", $statusfile' \
+    "$work/$name.pid" "$work/$name.status" "$work/$name.ended" "$@" >"$work/$name.out" 2>"$work/$name.err" &
+  LV_RECORDER=$!
+  poll 5 test -s "$work/$name.pid" || return 1
+  started=$(cat "$work/$name.pid")
+  started_name=$name
+}

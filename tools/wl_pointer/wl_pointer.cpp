@@ -1,8 +1,10 @@
-// lumivane-wl-pointer [--pause MS] move X Y | click X Y
+// lumivane-wl-pointer [--pause MS] [--hold MS] move X Y | click X Y
 // Makes a virtual pointer on the compositor of WAYLAND_DISPLAY (zwlr_virtual_pointer_v1),
 // waits --pause milliseconds (default 400) so that clients can bind the seat's new pointer,
 // then moves it to X Y in the output layout's pixels and, for click, presses and releases
-// the left button there. Exits 0 when the compositor took it all, 1 otherwise.
+// the left button there. --hold keeps the pointer that long afterwards (the compositor shows
+// a cursor only while a pointer device exists). Prints "pressed at <ns>" (CLOCK_REALTIME)
+// for a click. Exits 0 when the compositor took it all, 1 otherwise.
 #include <time.h>
 #include <wayland-client.h>
 
@@ -67,8 +69,14 @@ std::uint32_t nowMs() {
   return static_cast<std::uint32_t>(t.tv_sec * 1000 + t.tv_nsec / 1000000);
 }
 
+void sleepMs(long ms) {
+  if (ms <= 0) return;
+  timespec pause{ms / 1000, (ms % 1000) * 1000000L};
+  nanosleep(&pause, nullptr);
+}
+
 int usage() {
-  std::fputs("usage: lumivane-wl-pointer [--pause MS] move X Y | click X Y\n", stderr);
+  std::fputs("usage: lumivane-wl-pointer [--pause MS] [--hold MS] move X Y | click X Y\n", stderr);
   return 2;
 }
 
@@ -77,8 +85,9 @@ int usage() {
 int main(int argc, char** argv) {
   int i = 1;
   long pauseMs = 400;
-  if (i + 1 < argc && std::strcmp(argv[i], "--pause") == 0) {
-    pauseMs = std::strtol(argv[i + 1], nullptr, 10);
+  long holdMs = 0;
+  while (i + 1 < argc && (std::strcmp(argv[i], "--pause") == 0 || std::strcmp(argv[i], "--hold") == 0)) {
+    (std::strcmp(argv[i], "--pause") == 0 ? pauseMs : holdMs) = std::strtol(argv[i + 1], nullptr, 10);
     i += 2;
   }
   if (argc - i != 3) return usage();
@@ -104,21 +113,23 @@ int main(int argc, char** argv) {
   zwlr_virtual_pointer_v1* pointer =
       zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals.manager, globals.seat);
   wl_display_roundtrip(display);
-  if (pauseMs > 0) {
-    timespec pause{pauseMs / 1000, (pauseMs % 1000) * 1000000L};
-    nanosleep(&pause, nullptr);
-  }
+  sleepMs(pauseMs);
   zwlr_virtual_pointer_v1_motion_absolute(pointer, nowMs(), x, y, static_cast<std::uint32_t>(globals.layoutRight),
                                           static_cast<std::uint32_t>(globals.layoutBottom));
   zwlr_virtual_pointer_v1_frame(pointer);
   wl_display_roundtrip(display);
   if (action == "click") {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::printf("pressed at %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+    std::fflush(stdout);
     zwlr_virtual_pointer_v1_button(pointer, nowMs(), kLeftButton, WL_POINTER_BUTTON_STATE_PRESSED);
     zwlr_virtual_pointer_v1_frame(pointer);
     zwlr_virtual_pointer_v1_button(pointer, nowMs(), kLeftButton, WL_POINTER_BUTTON_STATE_RELEASED);
     zwlr_virtual_pointer_v1_frame(pointer);
   }
   const bool ok = wl_display_roundtrip(display) >= 0;
+  sleepMs(holdMs);
   zwlr_virtual_pointer_v1_destroy(pointer);
   wl_display_roundtrip(display);
   wl_display_disconnect(display);

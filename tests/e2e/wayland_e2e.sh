@@ -1,0 +1,264 @@
+#!/usr/bin/env bash
+# The saver on real Wayland compositors: headless sway (layer-shell) and weston (none).
+#   wayland_e2e.sh SCENARIO SAVER MATCH POINTER
+# SAVER is lumivane, MATCH lumivane-match-shot, POINTER lumivane-wl-pointer. Scenarios:
+#   outputs    each output shows the effect at its own size, one of them at scale 2 (its
+#              physical pixels); an output added while it runs is covered within 1 s;
+#              --scale 0.5 draws at half size, stretched pixel by pixel.
+#   input      a key, then a click, each end it with 0 within 250 ms (a fresh compositor for
+#              each); pointer motion leaves it running with the cursor hidden.
+#   ends       the compositor killed: status 0 within 1 s; SIGTERM: death by SIGTERM; a second
+#              no-switch copy on the same session ends at once; --background outlives a key
+#              and a click.
+#   remove     an output removed while it runs (a nested sway loses one of its windows): its
+#              surface goes, the saver goes on drawing the other one.
+#   swayidle   `swayidle -w timeout 2 lumivane` starts it on an idle session.
+#   fallback   with an X display beside: weston (no layer-shell) or a WAYLAND_DISPLAY that names
+#              nothing draw on X and say why in one line; --wayland without a compositor
+#              refuses in one line; --x11 on sway draws on X.
+set -u
+scenario=$1 saver=$2 match=$3 pointer=$4
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/../support/e2e_lib.sh"
+. "$here/../support/sway_lib.sh"
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "SKIP: needs root, to make the unprivileged user that sway (which refuses root) runs as"
+  exit 77
+fi
+work=$(mktemp -d)
+chmod 755 "$work"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+  lv_compositors_stop
+  [ -n "${xserver:-}" ] && kill "$xserver" 2>/dev/null && wait "$xserver" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL ($scenario): $*"
+  for f in "$work"/*.err; do [ -s "$f" ] && { echo "--- $f"; grep -v 'Plane001' "$f" | head -10; }; done
+  [ -n "${LV_WAYLAND_DIR:-}" ] && for f in "$LV_WAYLAND_DIR"/*.log; do
+    [ -s "$f" ] && { echo "--- $f"; grep -v -e DRM -e Xwayland -e drm "$f" | tail -5; }
+  done
+  exit 1
+}
+
+# launch NAME ARGS...: the saver in the background; NAME.status gets "code N" or "signal N"
+# and NAME.ended the time (ns) it ended; $started is its pid.
+launch() {
+  launched_at=$(date +%s%N)
+  lv_launch_recorded "$work" "$1" "$saver" "${@:2}" || fail "'${*:2}' did not start"
+  pids+=("$LV_RECORDER" "$started")
+}
+# The picture's clock starts with the process: no later than the time since the last launch.
+clock_bound() { echo $((($(date +%s%N) - launched_at) / 1000000000 + 2)); }
+
+# shows_effect OUTPUT [MATCH ARGS...]: one of three screenshots of the output matches the
+# formula at the output's own size. Prints the matching line.
+shows_effect() {
+  local output=$1 i line
+  shift
+  for i in 1 2 3; do
+    grim -o "$output" "$work/$output.png" 2>/dev/null || { sleep 0.3; continue; }
+    if line=$("$match" "$work/$output.png" --max-time "$(clock_bound)" "$@"); then
+      echo "$output: $line"
+      return 0
+    fi
+    sleep 0.3
+  done
+  echo "$output: $line"
+  return 1
+}
+
+# ended_within NAME MS FROM_NS: NAME ended with code 0 no later than MS after FROM_NS.
+ended_within() {
+  poll 5 test -s "$work/$1.status" || fail "$1 still running"
+  local how took
+  how=$(cat "$work/$1.status")
+  took=$((($(cat "$work/$1.ended") - $3) / 1000000))
+  [ "$how" = "code 0" ] || fail "$1 ended by $how"
+  [ "$took" -le "$2" ] || fail "$1 ended $took ms after the input (at most $2 ms)"
+  echo "$1: code 0, $took ms after the input"
+}
+
+running() { kill -0 "$started" 2>/dev/null && [ ! -s "$work/$started_name.status" ]; }
+
+# drawn OUTPUT: the output shows anything but the empty desktop's flat grey (quick: a failed
+# match takes the match tool several seconds).
+drawn() {
+  grim -o "$1" "$work/drawn.png" 2>/dev/null &&
+    [ "$(convert "$work/drawn.png" -format '%[fx:standard_deviation > 0.02]' info:)" = 1 ]
+}
+
+case "$scenario" in
+  outputs)
+    lv_sway_start 2 "output HEADLESS-1 mode 640x480 position 0 0" \
+      "output HEADLESS-2 mode 320x240 position 640 0 scale 2" || fail "no sway"
+    launch run /s
+    poll 20 drawn HEADLESS-1 || fail "HEADLESS-1 shows no effect"
+    shows_effect HEADLESS-1 || fail "HEADLESS-1 does not match the formula"
+    shows_effect HEADLESS-2 || fail "HEADLESS-2 (scale 2) does not match the formula at 320x240"
+    before=$(swaymsg -t get_outputs | grep -o '"HEADLESS-[0-9]*"' | sort)
+    swaymsg -q create_output || fail "swaymsg create_output"
+    t0=$(date +%s%N)
+    poll 5 test "$(swaymsg -t get_outputs | grep -c '"name"')" -eq 3 || fail "no third output"
+    added=$(swaymsg -t get_outputs | grep -o '"HEADLESS-[0-9]*"' | sort | grep -vxF "$before" | tr -d '"')
+    swaymsg -q output "$added" mode 320x240 position 960 0
+    # Covered within 1 s of its creation: the picture is there by then.
+    while [ $(($(date +%s%N) - t0)) -lt 1000000000 ]; do sleep 0.05; done
+    grim -o "$added" "$work/added.png" || fail "no screenshot of $added"
+    line=$("$match" "$work/added.png" --max-time "$(clock_bound)") || shows_effect "$added" || fail "$added not covered 1 s after it came: $line"
+    echo "$added (added while running), 1 s after it came: ${line:-covered on a later shot}"
+    running || fail "the saver ended while an output came"
+    kill -TERM "$started"
+    lv_compositors_stop
+    # The scale control on Wayland: half size, stretched pixel by pixel.
+    lv_sway_start 1 "output HEADLESS-1 mode 640x480" || fail "no sway"
+    launch scaled /s --scale 0.5
+    poll 20 drawn HEADLESS-1 || fail "--scale 0.5: no picture drawn at 320x240"
+    shows_effect HEADLESS-1 --drawn-at 320 240 || fail "--scale 0.5 does not match"
+    ;;
+  input)
+    lv_sway_start 1 "output HEADLESS-1 mode 640x480" || fail "no sway"
+    launch key /s
+    poll 20 drawn HEADLESS-1 || fail "no effect"
+    t0=$(date +%s%N)
+    wtype -s 400 q || fail "wtype"
+    # wtype waits 400 ms before the key: the time from then on bounds the saver's reaction.
+    ended_within key 250 $((t0 + 400000000))
+    lv_compositors_stop
+    lv_sway_start 1 "output HEADLESS-1 mode 640x480" || fail "no sway"
+    # The protocol log shows the cursor request the compositor gets.
+    WAYLAND_DEBUG=client launch click /s
+    poll 20 drawn HEADLESS-1 || fail "no effect"
+    "$pointer" move 300 200 || fail "pointer move"
+    sleep 0.5
+    running || fail "pointer motion ended it"
+    grep -Eq 'wl_pointer@[0-9]+\.set_cursor\([0-9]+, nil, 0, 0\)' "$work/click.err" ||
+      fail "no request hides the cursor over the surface"
+    echo "motion: still running, cursor hidden (wl_pointer.set_cursor with no surface)"
+    pressed=$("$pointer" click 300 200 | sed -n 's/^pressed at //p')
+    [ -n "$pressed" ] || fail "pointer click"
+    ended_within click 250 "$pressed"
+    ;;
+  ends)
+    lv_sway_start 1 "output HEADLESS-1 mode 640x480" || fail "no sway"
+    launch first
+    poll 20 drawn HEADLESS-1 || fail "no effect"
+    first=$started
+    launch second
+    poll 5 test -s "$work/second.status" || fail "a second no-switch copy on the same session runs"
+    [ "$(cat "$work/second.status")" = "code 0" ] || fail "second copy: $(cat "$work/second.status")"
+    echo "a second no-switch copy on the session ended at once: $(cat "$work/second.status")"
+    t0=$(date +%s%N)
+    kill -KILL "$LV_SWAY_PID"
+    wait "$LV_SWAY_PID" 2>/dev/null
+    started=$first started_name=first
+    poll 5 test -s "$work/first.status" || fail "the saver outlived its compositor"
+    ended_within first 1000 "$t0"
+    lv_compositors_stop
+    lv_sway_start 1 "output HEADLESS-1 mode 640x480" || fail "no sway"
+    launch term /s
+    poll 20 drawn HEADLESS-1 || fail "no effect"
+    kill -TERM "$started"
+    poll 5 test -s "$work/term.status" || fail "SIGTERM did not end it"
+    [ "$(cat "$work/term.status")" = "signal 15" ] || fail "after SIGTERM: $(cat "$work/term.status")"
+    echo "SIGTERM: ended by that signal"
+    lv_compositors_stop
+    lv_sway_start 1 "output HEADLESS-1 mode 640x480" || fail "no sway"
+    launch wallpaper --background
+    poll 20 drawn HEADLESS-1 || fail "--background: no effect"
+    wtype -s 400 q || fail "wtype"
+    "$pointer" click 300 200 >/dev/null || fail "pointer click"
+    sleep 0.5
+    running || fail "--background ended on input"
+    shows_effect HEADLESS-1 || fail "--background stopped drawing"
+    kill -TERM "$started"
+    poll 5 test -s "$work/wallpaper.status" || fail "--background outlived SIGTERM"
+    echo "--background: outlived a key and a click; SIGTERM ended it ($(cat "$work/wallpaper.status"))"
+    ;;
+  remove)
+    lv_sway_start 1 "output HEADLESS-1 mode 640x360" || fail "no sway"
+    lv_sway_nested 2 "output WL-1 mode 320x240" "output WL-2 mode 320x240" || fail "no nested sway"
+    WAYLAND_DISPLAY=$LV_NESTED_DISPLAY launch run /s
+    export WAYLAND_DISPLAY=$LV_NESTED_DISPLAY
+    poll 20 drawn WL-1 || fail "WL-1 shows no effect"
+    shows_effect WL-2 || fail "WL-2 shows no effect"
+    # Closing the outer window of WL-2 removes that output from the nested session.
+    swaymsg -q '[title="- WL-2$"] kill' || fail "cannot close the window of WL-2"
+    poll 5 test "$(SWAYSOCK=$LV_NESTED_SWAYSOCK swaymsg -t get_outputs | grep -c '"name"')" -eq 1 ||
+      fail "WL-2 was not removed"
+    echo "WL-2 removed"
+    sleep 0.5
+    running || fail "the saver ended when an output went"
+    shows_effect WL-1 || fail "WL-1 no longer drawn after WL-2 went"
+    kill -TERM "$started"
+    ;;
+  swayidle)
+    lv_sway_start 1 "output HEADLESS-1 mode 640x480" || fail "no sway"
+    swayidle -w timeout 2 "exec $saver >$work/idle.out 2>$work/idle.err" >"$work/swayidle.log" 2>&1 &
+    pids+=("$!")
+    t0=$(date +%s%N)
+    idle_saver() { pgrep -f -x "$saver" >/dev/null; }
+    poll 15 idle_saver || fail "swayidle did not start it"
+    echo "swayidle started it $((($(date +%s%N) - t0) / 1000000)) ms after the session went idle (timeout 2 s)"
+    poll 20 drawn HEADLESS-1 || fail "no effect"
+    shows_effect HEADLESS-1 || fail "no effect"
+    wtype -s 400 q || fail "wtype"
+    poll 5 sh -c "! pgrep -f -x '$saver' >/dev/null" || fail "a key did not end the saver swayidle started"
+    echo "a key ended it"
+    ;;
+  fallback)
+    for n in $(seq 200 240); do
+      [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+      Xvfb ":$n" -screen 0 320x240x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+      xserver=$!
+      export DISPLAY=":$n"
+      poll 10 xdpyinfo >/dev/null 2>&1 && kill -0 "$xserver" 2>/dev/null && break
+      kill "$xserver" 2>/dev/null
+      xserver=""
+    done
+    [ -n "${xserver:-}" ] || fail "no Xvfb"
+    x_shows_effect() {
+      import -window root "$work/x.png" 2>/dev/null &&
+        [ "$(convert "$work/x.png" -format '%[fx:standard_deviation > 0.02]' info:)" = 1 ] &&
+        x_line=$("$match" "$work/x.png" --max-time "$(clock_bound)")
+    }
+    on_x() {  # on_x NAME EXPECTED_LINE: the run draws on X, says so in one line, ends on a key
+      poll 30 x_shows_effect || fail "$1: nothing drawn on X"
+      echo "$1 on X: $x_line"
+      if [ -n "$2" ]; then
+        grep -F -- "$2" "$work/$1.err" >/dev/null || fail "$1: no line saying '$2'"
+        echo "$1 said: $(grep -F -- "$2" "$work/$1.err")"
+      fi
+      xdotool key q
+      poll 5 test -s "$work/$1.status" || fail "$1: a key on X did not end it"
+    }
+    lv_weston_start || fail "no weston"
+    launch weston /s
+    on_x weston "offers no layer-shell (zwlr_layer_shell_v1): drawing through X11"
+    lv_compositors_stop
+    WAYLAND_DISPLAY=nothing-here launch nothing /s
+    on_x nothing "no Wayland compositor answers at 'nothing-here': drawing through X11"
+    lv_sway_start 1 "output HEADLESS-1 mode 640x480" || fail "no sway"
+    launch forced /s --x11
+    on_x forced ""
+    drawn HEADLESS-1 && fail "--x11 drew on the Wayland session"
+    lv_compositors_stop
+    (
+      unset WAYLAND_DISPLAY
+      launch refused /s --wayland
+      poll 5 test -s "$work/refused.status" || fail "--wayland without a compositor did not end"
+      [ "$(cat "$work/refused.status")" = "code 0" ] || fail "--wayland: $(cat "$work/refused.status")"
+      [ "$(grep -vc 'Plane001' "$work/refused.err")" -eq 1 ] || fail "--wayland refused in more than one line"
+      echo "--wayland without a compositor: $(cat "$work/refused.err") ($(cat "$work/refused.status"))"
+    ) || exit 1
+    ;;
+  *)
+    fail "unknown scenario"
+    ;;
+esac
+echo "ok: $scenario"

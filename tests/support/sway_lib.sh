@@ -1,0 +1,118 @@
+# Real Wayland compositors for the end-to-end tests (sourced after e2e_lib.sh).
+# sway refuses to run as root, so each runs as the unprivileged test user, in a runtime
+# folder of its own (mode 0700), with the headless backend and the pixman renderer. Clients
+# started by the tests run as root and reach its socket through that folder.
+
+LV_WAYLAND_USER=lumivane-test
+LV_COMPOSITORS=()
+
+# lv_sway_start OUTPUTS [CONFIG LINE]...: a fresh headless sway with OUTPUTS outputs (sway
+# keeps seat and focus state from one client to the next: a case gets its own). Exports
+# XDG_RUNTIME_DIR, WAYLAND_DISPLAY and SWAYSOCK; $LV_SWAY_PID is sway's own pid.
+lv_sway_start() {
+  local outputs=$1
+  shift
+  lv_wayland_dir
+  printf '%s\n' "$@" >"$LV_WAYLAND_DIR/config"
+  chown "$LV_WAYLAND_USER" "$LV_WAYLAND_DIR/config"
+  # setpriv execs sway itself, so $! is the compositor (to kill it in a test).
+  setpriv --reuid="$LV_WAYLAND_USER" --regid="$LV_WAYLAND_USER" --init-groups \
+    env -i PATH=/usr/bin:/bin HOME=/nonexistent XDG_RUNTIME_DIR="$LV_WAYLAND_DIR" \
+    WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS="$outputs" WLR_LIBINPUT_NO_DEVICES=1 \
+    sway -c "$LV_WAYLAND_DIR/config" >"$LV_WAYLAND_DIR/sway.log" 2>&1 &
+  LV_SWAY_PID=$!
+  LV_COMPOSITORS+=("$LV_SWAY_PID")
+  lv_wayland_wait "$LV_SWAY_PID" sway || return 1
+  poll 10 lv_sway_ipc_ready || { echo "sway: no IPC socket"; return 1; }
+  # The outputs are sized by the config once sway has read it.
+  poll 10 lv_sway_outputs_are "$outputs" || { echo "sway: not $outputs outputs"; return 1; }
+}
+
+# lv_sway_nested OUTPUTS CONFIG_LINE...: a sway inside the running one (the wayland backend:
+# each output is a window of the outer sway), in the same runtime folder. Sets
+# $LV_NESTED_DISPLAY and $LV_NESTED_SWAYSOCK; the outer sway's stay exported.
+lv_sway_nested() {
+  local outputs=$1
+  shift
+  printf '%s\n' "$@" >"$LV_WAYLAND_DIR/nested.config"
+  chown "$LV_WAYLAND_USER" "$LV_WAYLAND_DIR/nested.config"
+  local before
+  before=$(ls "$LV_WAYLAND_DIR")
+  setpriv --reuid="$LV_WAYLAND_USER" --regid="$LV_WAYLAND_USER" --init-groups \
+    env -i PATH=/usr/bin:/bin HOME=/nonexistent XDG_RUNTIME_DIR="$LV_WAYLAND_DIR" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
+    WLR_BACKENDS=wayland WLR_WL_OUTPUTS="$outputs" WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    sway -c "$LV_WAYLAND_DIR/nested.config" >"$LV_WAYLAND_DIR/nested.log" 2>&1 &
+  LV_NESTED_PID=$!
+  LV_COMPOSITORS+=("$LV_NESTED_PID")
+  local f
+  lv_nested_ready() {
+    for f in "$LV_WAYLAND_DIR"/wayland-[0-9] "$LV_WAYLAND_DIR"/sway-ipc.*.sock; do
+      [ -S "$f" ] && ! grep -qx "$(basename "$f")" <<<"$before" && return 0
+    done
+    return 1
+  }
+  poll 10 lv_nested_ready || { echo "nested sway did not start"; cat "$LV_WAYLAND_DIR/nested.log"; return 1; }
+  sleep 0.5
+  LV_NESTED_DISPLAY="" LV_NESTED_SWAYSOCK=""
+  for f in "$LV_WAYLAND_DIR"/wayland-[0-9]; do
+    grep -qx "$(basename "$f")" <<<"$before" || LV_NESTED_DISPLAY=$(basename "$f")
+  done
+  for f in "$LV_WAYLAND_DIR"/sway-ipc.*.sock; do
+    grep -qx "$(basename "$f")" <<<"$before" || LV_NESTED_SWAYSOCK=$f
+  done
+  [ -n "$LV_NESTED_DISPLAY" ] && [ -n "$LV_NESTED_SWAYSOCK" ]
+}
+
+# lv_weston_start: weston's headless backend, a compositor without layer-shell.
+lv_weston_start() {
+  lv_wayland_dir
+  setpriv --reuid="$LV_WAYLAND_USER" --regid="$LV_WAYLAND_USER" --init-groups \
+    env -i PATH=/usr/bin:/bin HOME=/nonexistent XDG_RUNTIME_DIR="$LV_WAYLAND_DIR" \
+    weston --backend=headless-backend.so --socket=wayland-1 --idle-time=0 >"$LV_WAYLAND_DIR/weston.log" 2>&1 &
+  LV_WESTON_PID=$!
+  LV_COMPOSITORS+=("$LV_WESTON_PID")
+  lv_wayland_wait "$LV_WESTON_PID" weston
+}
+
+# lv_compositors_stop: every compositor this run started, and their folders.
+lv_compositors_stop() {
+  local p
+  for p in "${LV_COMPOSITORS[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${LV_COMPOSITORS[@]}"; do wait "$p" 2>/dev/null; done
+  LV_COMPOSITORS=()
+  [ -n "${LV_WAYLAND_DIR:-}" ] && rm -rf "$LV_WAYLAND_DIR"
+  LV_WAYLAND_DIR=""
+}
+
+lv_wayland_dir() {
+  lv_make_locker_user "$LV_WAYLAND_USER"
+  LV_WAYLAND_DIR=$(mktemp -d /tmp/lv-wayland.XXXXXX)
+  chown "$LV_WAYLAND_USER" "$LV_WAYLAND_DIR"
+  chmod 700 "$LV_WAYLAND_DIR"
+  export XDG_RUNTIME_DIR=$LV_WAYLAND_DIR
+  unset SWAYSOCK
+}
+
+# lv_wayland_wait PID NAME: its first socket, exported as WAYLAND_DISPLAY.
+lv_wayland_wait() {
+  lv_first_socket() { ls "$LV_WAYLAND_DIR" | grep -E '^wayland-[0-9]+$' | head -n1; }
+  lv_has_socket() { [ -n "$(lv_first_socket)" ]; }
+  poll 15 lv_has_socket || {
+    echo "$2 did not start:"
+    tail -5 "$LV_WAYLAND_DIR/$2.log"
+    return 1
+  }
+  kill -0 "$1" 2>/dev/null || { echo "$2 died:"; tail -5 "$LV_WAYLAND_DIR/$2.log"; return 1; }
+  export WAYLAND_DISPLAY
+  WAYLAND_DISPLAY=$(lv_first_socket)
+}
+
+lv_sway_ipc_ready() {
+  local f
+  for f in "$LV_WAYLAND_DIR"/sway-ipc.*.sock; do
+    [ -S "$f" ] && { export SWAYSOCK=$f; return 0; }
+  done
+  return 1
+}
+
+lv_sway_outputs_are() { [ "$(swaymsg -t get_outputs 2>/dev/null | grep -c '"name"')" -eq "$1" ]; }
