@@ -10,8 +10,9 @@
 #   ends       the compositor killed: status 0 within 1 s; SIGTERM: death by SIGTERM; a second
 #              no-switch copy on the same session ends at once; --background outlives a key
 #              and a click.
-#   remove     an output removed while it runs (a nested sway loses one of its windows): its
-#              surface goes, the saver goes on drawing the other one.
+#   remove     outputs out of sight cost no processor time; an output removed while it runs
+#              (a nested sway loses one of its windows): its surface goes, the saver goes on
+#              drawing the other one.
 #   swayidle   `swayidle -w timeout 2 lumivane` starts it on an idle session.
 #   fallback   with an X display beside: weston (no layer-shell) or a WAYLAND_DISPLAY that names
 #              nothing draw on X and say why in one line; --wayland without a compositor
@@ -187,6 +188,22 @@ case "$scenario" in
     export WAYLAND_DISPLAY=$LV_NESTED_DISPLAY
     poll 20 drawn WL-1 || fail "WL-1 shows no effect"
     shows_effect WL-2 || fail "WL-2 shows no effect"
+    # Both outputs out of sight (their windows on another workspace of the outer sway): no
+    # frame callbacks come, so nothing is drawn and no processor time is spent.
+    cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$started/stat"; }
+    swaymsg -q '[app_id="wlroots"] move to workspace 9' || fail "cannot hide the nested outputs"
+    sleep 0.5
+    a=$(cpu_ticks)
+    sleep 2
+    b=$(cpu_ticks)
+    [ $((b - a)) -le 2 ] || fail "hidden outputs still cost $((b - a)) ticks of processor time in 2 s"
+    swaymsg -q workspace 9
+    sleep 0.5
+    c=$(cpu_ticks)
+    sleep 2
+    d=$(cpu_ticks)
+    echo "processor time in 2 s: $((b - a)) ticks with both outputs hidden, $((d - c)) shown again"
+    [ $((d - c)) -gt 2 ] || fail "outputs shown again are not drawn"
     # Closing the outer window of WL-2 removes that output from the nested session.
     swaymsg -q '[title="- WL-2$"] kill' || fail "cannot close the window of WL-2"
     poll 5 test "$(SWAYSOCK=$LV_NESTED_SWAYSOCK swaymsg -t get_outputs | grep -c '"name"')" -eq 1 ||

@@ -78,3 +78,13 @@ void glfwSwapBuffers(void* window) {
   mark(&record->firstSwapNs);
   __atomic_add_fetch(&record->swaps, 1, __ATOMIC_RELAXED);
 }
+
+/* The Wayland shell presents through EGL, not GLFW: its swaps count the same way. */
+unsigned int eglSwapBuffers(void* display, void* surface) {
+  NEXT(unsigned int, "eglSwapBuffers", (void*, void*));
+  unsigned int result = next(display, surface);
+  if (record == NULL) return result;
+  mark(&record->firstSwapNs);
+  __atomic_add_fetch(&record->swaps, 1, __ATOMIC_RELAXED);
+  return result;
+}
