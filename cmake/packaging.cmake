@@ -28,13 +28,16 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION x11)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # The About window opens Xft at run time, out of shlibdeps' sight.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS libxft2)
+  # The About window opens Xft at run time, and the Wayland shell the GL library: both out of
+  # shlibdeps' sight.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libxft2, libgl1")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xscreensaver)
   set(CPACK_PACKAGE_DESCRIPTION [=[
 Glowing curved streaks wave over a dark ground, every pixel computed by a
 fragment shader with OpenGL. The package installs it as a hack of
 xscreensaver, with its entry for the settings dialog and its manual, and as
-the command lumivane for running it by hand.]=])
+the command lumivane for running it by hand. On a Wayland session with
+layer-shell (sway, Hyprland, KDE Plasma) it covers every output, started by
+swayidle.]=])
 endif()
 include(CPack)
