@@ -219,6 +219,7 @@ case "$scenario" in
     swayidle -w timeout 2 "exec $saver >$work/idle.out 2>$work/idle.err" >"$work/swayidle.log" 2>&1 &
     pids+=("$!")
     t0=$(date +%s%N)
+    launched_at=$t0
     idle_saver() { pgrep -f -x "$saver" >/dev/null; }
     poll 15 idle_saver || fail "swayidle did not start it"
     echo "swayidle started it $((($(date +%s%N) - t0) / 1000000)) ms after the session went idle (timeout 2 s)"

@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
@@ -20,8 +22,11 @@ namespace {
 
 constexpr std::uint32_t kLeftButton = 0x110;  // BTN_LEFT
 
+struct OutputPlace;
+
 struct Globals {
   wl_seat* seat = nullptr;
+  std::vector<std::unique_ptr<OutputPlace>> outputs;
   zwlr_virtual_pointer_manager_v1* manager = nullptr;
   std::int32_t layoutRight = 0;  // the layout's extent, from the outputs' positions and modes
   std::int32_t layoutBottom = 0;
@@ -29,6 +34,7 @@ struct Globals {
 
 struct OutputPlace {
   Globals* globals;
+  wl_output* output = nullptr;
   std::int32_t x = 0, y = 0;
 };
 
@@ -56,8 +62,11 @@ void global(void* data, wl_registry* registry, std::uint32_t name, const char* i
     globals->manager = static_cast<zwlr_virtual_pointer_manager_v1*>(
         wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
   } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
-    auto* output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
-    wl_output_add_listener(output, &kOutputListener, new OutputPlace{globals});
+    globals->outputs.push_back(std::make_unique<OutputPlace>());
+    OutputPlace& place = *globals->outputs.back();
+    place.globals = globals;
+    place.output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
+    wl_output_add_listener(place.output, &kOutputListener, &place);
   }
 }
 void globalRemove(void*, wl_registry*, std::uint32_t) {}
@@ -132,6 +141,10 @@ int main(int argc, char** argv) {
   sleepMs(holdMs);
   zwlr_virtual_pointer_v1_destroy(pointer);
   wl_display_roundtrip(display);
+  for (auto& place : globals.outputs) wl_output_destroy(place->output);
+  zwlr_virtual_pointer_manager_v1_destroy(globals.manager);
+  if (globals.seat != nullptr) wl_seat_destroy(globals.seat);
+  wl_registry_destroy(registry);
   wl_display_disconnect(display);
   return ok ? 0 : 1;
 }
