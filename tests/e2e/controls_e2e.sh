@@ -31,16 +31,8 @@ fail() {
   exit 1
 }
 
-for n in $(seq 200 240); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 640x480x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-  server=$!
-  export DISPLAY=":$n"
-  poll 10 xdpyinfo >/dev/null 2>&1 && kill -0 "$server" 2>/dev/null && break
-  kill "$server" 2>/dev/null
-  server=""
-done
-[ -n "$server" ] || fail "no Xvfb"
+lv_own_xvfb 200 240 640x480x24 || fail "no Xvfb"
+server=$LV_OWN_XVFB
 
 has_window() { xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; }
 # run NAME ARGS...: the saver full screen with the options, until its window shows.

@@ -230,16 +230,8 @@ case "$scenario" in
     echo "a key ended it"
     ;;
   fallback)
-    for n in $(seq 200 240); do
-      [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-      Xvfb ":$n" -screen 0 320x240x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-      xserver=$!
-      export DISPLAY=":$n"
-      poll 10 xdpyinfo >/dev/null 2>&1 && kill -0 "$xserver" 2>/dev/null && break
-      kill "$xserver" 2>/dev/null
-      xserver=""
-    done
-    [ -n "${xserver:-}" ] || fail "no Xvfb"
+    lv_own_xvfb 200 240 320x240x24 || fail "no Xvfb"
+    xserver=$LV_OWN_XVFB
     x_shows_effect() {
       import -window root "$work/x.png" 2>/dev/null &&
         [ "$(convert "$work/x.png" -format '%[fx:standard_deviation > 0.02]' info:)" = 1 ] &&

@@ -55,3 +55,19 @@ lv_launch_recorded() {
   started=$(cat "$work/$name.pid")
   started_name=$name
 }
+
+# lv_own_xvfb FIRST LAST SIZE: an Xvfb of this run's own on the first free display number from
+# FIRST to LAST; exports DISPLAY and sets $LV_OWN_XVFB to its pid. False when none started.
+lv_own_xvfb() {
+  local n
+  for n in $(seq "$1" "$2"); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 "$3" -nolisten tcp -noreset >/dev/null 2>&1 &
+    LV_OWN_XVFB=$!
+    export DISPLAY=":$n"
+    poll 10 xdpyinfo >/dev/null 2>&1 && kill -0 "$LV_OWN_XVFB" 2>/dev/null && return 0
+    kill "$LV_OWN_XVFB" 2>/dev/null
+  done
+  LV_OWN_XVFB=""
+  return 1
+}

@@ -7,28 +7,14 @@
 //
 //   xvfb-run -s "-screen 0 1280x720x24" build/linux/tools/bench_controls/bench_controls
 //       [--rounds N] [--seconds S] [--saver PATH] [--probe PATH]
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/mman.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "probe_record.h"
+#include "probed_saver.h"
 #include "process_stats.h"
-
-extern char** environ;
 
 namespace {
 
@@ -54,64 +40,29 @@ struct Run {
 
 Run measure(const Options& options, const std::vector<std::string>& extra) {
   Run run;
-  char path[] = "/tmp/lumivane-probe-XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) {
-    run.problem = "no probe file";
-    return run;
-  }
-  void* map = MAP_FAILED;
-  if (ftruncate(fd, sizeof(ProbeRecord)) == 0) {
-    map = mmap(nullptr, sizeof(ProbeRecord), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  }
-  close(fd);
-  if (map == MAP_FAILED) {
-    unlink(path);
-    return run;
-  }
-  auto* record = static_cast<ProbeRecord*>(map);
-
   std::vector<std::string> args = {options.saver, "/s"};
   args.insert(args.end(), extra.begin(), extra.end());
-  pid_t pid = 0;
-  const double start = nowMs();
-  const int spawned = bench::spawnWithProbe(options.probe, path, args, &pid);
-  if (spawned == 0) {
-    while (record->firstSwapNs == 0 && nowMs() - start < 30000) {
-      if (waitpid(pid, nullptr, WNOHANG) == pid) {
-        pid = 0;
-        break;
-      }
-      sleepMs(1);
-    }
-    if (pid == 0) run.problem = "it ended before its first frame";
-    if (pid != 0 && record->firstSwapNs == 0) run.problem = "no first frame within 30 s";
-    if (pid != 0 && record->firstSwapNs != 0) {
-      sleepMs(1000);  // past the first frames and the readout's first second
-      const double t0 = nowMs();
-      const unsigned long long swaps0 = record->swaps;
-      const double cpu0 = cpuMs(pid);
-      sleepMs(options.seconds * 1000);
-      const double t1 = nowMs();
-      const double cpu = cpuMs(pid) - cpu0;
-      const unsigned long long frames = record->swaps - swaps0;
-      if (frames == 0) run.problem = "no frame in the measured stretch";
-      if (frames > 0) {
-        run.ok = true;
-        run.cpuPerFrameMs = cpu / static_cast<double>(frames);
-        run.fps = static_cast<double>(frames) * 1000.0 / (t1 - t0);
-        run.cpuPercent = cpu * 100.0 / (t1 - t0);
-      }
-    }
-    if (pid != 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  } else {
-    run.problem = "cannot start " + options.saver;
+  bench::ProbedSaver saver(options.probe, args);
+  if (!saver.ready()) {
+    run.problem = saver.problem();
+    return run;
   }
-  munmap(map, sizeof(ProbeRecord));
-  unlink(path);
+  sleepMs(1000);  // past the first frames and the readout's first second
+  const double t0 = nowMs();
+  const unsigned long long swaps0 = saver.swaps();
+  const double cpu0 = cpuMs(saver.pid());
+  sleepMs(options.seconds * 1000);
+  const double t1 = nowMs();
+  const double cpu = cpuMs(saver.pid()) - cpu0;
+  const unsigned long long frames = saver.swaps() - swaps0;
+  if (frames == 0) {
+    run.problem = "no frame in the measured stretch";
+    return run;
+  }
+  run.ok = true;
+  run.cpuPerFrameMs = cpu / static_cast<double>(frames);
+  run.fps = static_cast<double>(frames) * 1000.0 / (t1 - t0);
+  run.cpuPercent = cpu * 100.0 / (t1 - t0);
   return run;
 }
 
@@ -175,8 +126,8 @@ int main(int argc, char** argv) {
   std::printf("processor time per frame, full screen, medians of %d rounds of %.1f s:\n", options.rounds,
               options.seconds);
   for (const Variant& v : variants) {
-    std::printf("  %-26s %7.2f ms/frame  %6.1f fps  %6.1f%% CPU  %.3fx the baseline\n", v.label,
-                median(v.cpuPerFrame), median(v.fps), median(v.cpuPercent), median(v.ratio));
+    std::printf("  %-26s %7.2f ms/frame  %6.1f fps  %6.1f%% CPU  %.3fx the baseline\n", v.label, median(v.cpuPerFrame),
+                median(v.fps), median(v.cpuPercent), median(v.ratio));
   }
   std::printf("ratio --scale 0.5 / baseline: %.3f\n", median(variants[1].ratio));
   std::printf("ratio --fps / baseline: %.3f (%+.1f%%)\n", median(variants[2].ratio),

@@ -9,17 +9,12 @@
 //   tools/bench_wayland/bench_wayland.sh starts Xvfb and a headless sway and runs this:
 //   bench_wayland --x-server PID --compositor PID [--rounds N] [--seconds S] [--only wayland]
 //                 [--saver PATH] [--probe PATH]
-#include <signal.h>
-#include <sys/mman.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "probe_record.h"
+#include "probed_saver.h"
 #include "process_stats.h"
 
 namespace {
@@ -49,63 +44,29 @@ struct Run {
 
 Run measure(const Options& options, const std::string& flag, pid_t server) {
   Run run;
-  char path[] = "/tmp/lumivane-probe-XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) {
-    run.problem = "no probe file";
+  bench::ProbedSaver saver(options.probe, {options.saver, "/s", flag});
+  if (!saver.ready()) {
+    run.problem = saver.problem();
     return run;
   }
-  void* map = MAP_FAILED;
-  if (ftruncate(fd, sizeof(ProbeRecord)) == 0) {
-    map = mmap(nullptr, sizeof(ProbeRecord), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  }
-  close(fd);
-  if (map == MAP_FAILED) {
-    unlink(path);
-    run.problem = "no probe record";
+  sleepMs(1000);  // past the first frames
+  const double t0 = nowMs();
+  const unsigned long long swaps0 = saver.swaps();
+  const double saver0 = cpuMs(saver.pid());
+  const double server0 = cpuMs(server);
+  sleepMs(options.seconds * 1000);
+  const double t1 = nowMs();
+  const double saverCpu = cpuMs(saver.pid()) - saver0;
+  const double serverCpu = cpuMs(server) - server0;
+  const unsigned long long frames = saver.swaps() - swaps0;
+  if (frames == 0) {
+    run.problem = "no frame in the measured stretch";
     return run;
   }
-  auto* record = static_cast<ProbeRecord*>(map);
-  pid_t pid = 0;
-  const double start = nowMs();
-  if (bench::spawnWithProbe(options.probe, path, {options.saver, "/s", flag}, &pid) != 0) {
-    run.problem = "cannot start " + options.saver;
-  } else {
-    while (record->firstSwapNs == 0 && nowMs() - start < 30000) {
-      if (waitpid(pid, nullptr, WNOHANG) == pid) {
-        pid = 0;
-        break;
-      }
-      sleepMs(1);
-    }
-    if (pid == 0) run.problem = "it ended before its first frame";
-    if (pid != 0 && record->firstSwapNs == 0) run.problem = "no first frame within 30 s";
-    if (pid != 0 && record->firstSwapNs != 0) {
-      sleepMs(1000);  // past the first frames
-      const double t0 = nowMs();
-      const unsigned long long swaps0 = record->swaps;
-      const double saver0 = cpuMs(pid);
-      const double server0 = cpuMs(server);
-      sleepMs(options.seconds * 1000);
-      const double t1 = nowMs();
-      const double saver = cpuMs(pid) - saver0;
-      const double serverCpu = cpuMs(server) - server0;
-      const unsigned long long frames = record->swaps - swaps0;
-      if (frames == 0) run.problem = "no frame in the measured stretch";
-      if (frames > 0) {
-        run.ok = true;
-        run.saverMsPerFrame = saver / static_cast<double>(frames);
-        run.serverMsPerFrame = serverCpu / static_cast<double>(frames);
-        run.fps = static_cast<double>(frames) * 1000.0 / (t1 - t0);
-      }
-    }
-    if (pid != 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  munmap(map, sizeof(ProbeRecord));
-  unlink(path);
+  run.ok = true;
+  run.saverMsPerFrame = saverCpu / static_cast<double>(frames);
+  run.serverMsPerFrame = serverCpu / static_cast<double>(frames);
+  run.fps = static_cast<double>(frames) * 1000.0 / (t1 - t0);
   return run;
 }
 

@@ -11,13 +11,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../../tests/support/sway_lib.sh"
 xserver=""
 trap 'lv_compositors_stop; [ -n "$xserver" ] && kill "$xserver" 2>/dev/null; true' EXIT
-for n in $(seq 241 280); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-  xserver=$!
-  export DISPLAY=":$n"
-  poll 10 xdpyinfo >/dev/null 2>&1 && break
-done
+lv_own_xvfb 241 280 1280x720x24 || { echo "no Xvfb" >&2; exit 1; }
+xserver=$LV_OWN_XVFB
 lv_sway_start 1 "output HEADLESS-1 mode 1280x720@60Hz"
 echo "== 1280x720: Wayland against X11"
 "$bench" --x-server "$xserver" --compositor "$LV_SWAY_PID" --rounds "$rounds" --seconds "$seconds"
