@@ -199,6 +199,13 @@ string FileVersion=|$version
 string ProductVersion=|$version
 string OriginalFilename=|lumivane.scr
 EOT
+    # The application manifest: what Windows runs it as, on which versions, at which DPI.
+    local manifest part
+    manifest=$(grep '^manifest ' <<<"$info") || fail "${file#"$unzipped/$top/"}: no application manifest"
+    for part in 'level="asInvoker"' '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}' '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' \
+      '>PerMonitorV2, PerMonitor<' '>true/pm<' 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'; do
+      grep -qF -- "$part" <<<"$manifest" || fail "${file#"$unzipped/$top/"}: the manifest has no $part"
+    done
   done
 
   local doc

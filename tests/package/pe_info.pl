@@ -3,6 +3,7 @@
 #   format PE32 or PE32+ | machine i386 or x86-64 | subsystem 2 (2 is a GUI program)
 #   file-version a.b.c.d | product-version a.b.c.d   (the fixed part, shown by Explorer)
 #   string Key=Value                                   (each text of the string tables)
+#   manifest <xml on one line>                         (the application manifest, if any)
 # Exits 1 with a reason on a file it cannot follow, instead of reading past its end.
 use strict;
 use warnings;
@@ -65,19 +66,25 @@ sub entries {
   fail('resource directory too large') if $count > 4096;
   return map { [unpack 'V2', bytes($data, $dir + 16 + 8 * $_, 8, 'resource entry')] } 0 .. $count - 1;
 }
-my ($type) = grep { $_->[0] == 16 } entries($root);
-fail('no version resource') unless $type;
-my $node = $type->[1];
-for my $level (1 .. 3) {
-  last unless $node & 0x80000000;
-  fail('version resource tree too deep') if $level == 3;
-  my @below = entries($root + ($node & 0x7fffffff));
-  fail('empty version resource directory') unless @below;
-  $node = $below[0][1];
+# first_resource TYPE NAME: the bytes of the first resource of that type, or undef.
+sub first_resource {
+  my ($type_id, $what) = @_;
+  my ($type) = grep { $_->[0] == $type_id } entries($root);
+  return undef unless $type;
+  my $node = $type->[1];
+  for my $level (1 .. 3) {
+    last unless $node & 0x80000000;
+    fail("$what resource tree too deep") if $level == 3;
+    my @below = entries($root + ($node & 0x7fffffff));
+    fail("empty $what resource directory") unless @below;
+    $node = $below[0][1];
+  }
+  fail("$what resource tree ends in a directory") if $node & 0x80000000;
+  my ($rva, $size) = unpack 'V2', bytes($data, $root + $node, 8, 'resource data entry');
+  return bytes($data, offset_of($rva), $size, "$what resource");
 }
-fail('version resource tree ends in a directory') if $node & 0x80000000;
-my ($blob_rva, $blob_size) = unpack 'V2', bytes($data, $root + $node, 8, 'resource data entry');
-my $blob = bytes($data, offset_of($blob_rva), $blob_size, 'version resource');
+my $blob = first_resource(16, 'version');
+fail('no version resource') unless defined $blob;
 
 # VS_VERSIONINFO: blocks of (length, value length, type, UTF-16 key, value, children),
 # each part aligned to 4 bytes from the resource's start.
@@ -132,3 +139,9 @@ sub strings {
   }
 }
 strings($_) for grep { $_->{key} eq 'StringFileInfo' } @{ $info->{children} };
+
+my $manifest = first_resource(24, 'manifest');
+if (defined $manifest) {
+  $manifest =~ s/\s+/ /g;
+  print "manifest $manifest\n";
+}
