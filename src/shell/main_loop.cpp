@@ -26,7 +26,7 @@ void RunMainLoop() {
     running = running && glfwGetKey(window, GLFW_KEY_ESCAPE) == GLFW_RELEASE;
     running = running && glfwWindowShouldClose(window) != GLFW_TRUE;
     if (options->mode == Preview) {
-      FollowPreviewHost(window);
+      if (!FollowPreviewHost(window)) break;
       if (!platform::IsWindowEnabled(options->targetWindow)) break;
     }
     if (!running) break;
