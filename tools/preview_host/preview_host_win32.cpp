@@ -77,6 +77,12 @@ bool parseSize(const std::string& text, int* width, int* height) {
   return std::sscanf(text.c_str(), "%dx%d", width, height) == 2 && *width >= 0 && *height >= 0;
 }
 
+std::uint64_t systemNow() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  return (std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime;
+}
+
 std::string handleText(HWND window) { return std::to_string(reinterpret_cast<std::uintptr_t>(window)); }
 
 SIZE clientSize(HWND window) {
@@ -135,6 +141,7 @@ struct Pane {
   // The command that should end the saver, and when it was given.
   std::string ending;
   Clock::time_point endingAt;
+  std::uint64_t endingAtSystem = 0;  // the same moment on the clock process exit times use
   HWND child = nullptr;
   SIZE childSize{};
   std::set<HWND> boxes;
@@ -171,6 +178,7 @@ struct Pane {
     if (ending.empty()) {
       ending = command;
       endingAt = Clock::now();
+      endingAtSystem = systemNow();
     }
   }
 
@@ -227,6 +235,7 @@ struct Pane {
       DestroyWindow(host);
       markEnding("destroy");
       endingAt = Clock::now();
+      endingAtSystem = systemNow();
       say("%sdestroyed (DestroyWindow took %.0f ms)", prefix, millisecondsSince(asked));
     } else {
       say("%sunknown command: %s", prefix, command.c_str());
@@ -281,11 +290,12 @@ struct Pane {
     return TRUE;
   }
 
-  void sayExit(DWORD code) {
+  // afterMs: how long after the ending command the saver ended.
+  void sayExit(DWORD code, double afterMs) {
     exited = true;
     exitCode = code;
     if (!ending.empty()) {
-      say("%ssaver exited code %lu %.0f ms after %s", prefix, code, millisecondsSince(endingAt), ending.c_str());
+      say("%ssaver exited code %lu %.0f ms after %s", prefix, code, afterMs, ending.c_str());
     } else {
       say("%ssaver exited code %lu", prefix, code);
     }
@@ -297,7 +307,15 @@ struct Pane {
     if (WaitForSingleObject(process, 0) != WAIT_OBJECT_0) return false;
     DWORD code = 0;
     GetExitCodeProcess(process, &code);
-    sayExit(code);
+    // The exit time the system noted: this host may have looked late (in-process, a starting
+    // saver holds the thread). One that ended while DestroyWindow was still busy counts as 0.
+    FILETIME creation, exit, kernel, user;
+    double afterMs = millisecondsSince(endingAt);
+    if (!ending.empty() && GetProcessTimes(process, &creation, &exit, &kernel, &user)) {
+      const std::uint64_t exitTime = (std::uint64_t{exit.dwHighDateTime} << 32) | exit.dwLowDateTime;
+      afterMs = exitTime > endingAtSystem ? (exitTime - endingAtSystem) / 10000.0 : 0.0;
+    }
+    sayExit(code, afterMs);
     return true;
   }
 
@@ -447,7 +465,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     const std::string commandLine = "/p " + handleText(pane.host);
     code = LumivaneMain(instance, commandLine.c_str(), SW_SHOW);
     pane.watch();
-    pane.sayExit(static_cast<DWORD>(code));
+    pane.sayExit(static_cast<DWORD>(code), millisecondsSince(pane.endingAt));
   } else {
     if (!pane.start()) return 2;
     while (true) {
