@@ -8,8 +8,9 @@
 //
 // COMMAND is "resize WxH", "disable", "enable", "destroy" (the host), "close" (WM_CLOSE to the
 // saver's child window, as the dialog stops a preview), "destroy-child" (DestroyWindow on that
-// child) or "start" (the saver again, in the same host, once the last one has ended). The
-// two commands on the child wait, past their time, until the child is there.
+// child) or "start" (the saver again, in the same host). SECONDS count from the moment the
+// first saver's child window is in the host; a command on the child waits for the child, and
+// "start" for the last saver to end.
 //
 // With SAVER.scr the saver is a process of its own, as Windows starts it. --in-process runs
 // the saver's entry point on the host's own thread instead, and reads frames back from the
@@ -326,16 +327,27 @@ Pane pane;
 Pane old;
 std::vector<Step> steps;
 std::size_t nextStep = 0;
-Clock::time_point started;
+// Steps count from the moment the first preview is up, its child window in the host: a
+// preview may first wait up to 3 s for the one before it to leave.
+bool stepClockRunning = false;
+Clock::time_point stepClock;
 
-bool needsChild(const std::string& command) { return command == "close" || command == "destroy-child"; }
+// What a step needs before it can run: the current preview's child, or its end.
+bool mustWait(const std::string& command) {
+  if (pane.destroyed || pane.exited) return false;
+  if (command == "close" || command == "destroy-child") return pane.child == nullptr;
+  return command == "start";
+}
 
 void runDueSteps() {
   pane.watch();
-  while (nextStep < steps.size() && millisecondsSince(started) >= steps[nextStep].seconds * 1000.0) {
-    // A preview may take a while to start (it waits for the one before it to leave): what is
-    // done to its child waits for the child.
-    if (needsChild(steps[nextStep].command) && pane.child == nullptr && !pane.exited && !pane.destroyed) return;
+  if (!stepClockRunning) {
+    if (pane.child == nullptr) return;
+    stepClockRunning = true;
+    stepClock = Clock::now();
+  }
+  while (nextStep < steps.size() && millisecondsSince(stepClock) >= steps[nextStep].seconds * 1000.0) {
+    if (mustWait(steps[nextStep].command)) return;
     pane.run(steps[nextStep++].command);
   }
 }
@@ -454,7 +466,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   pane.host = openHost(instance, L"Lumivane preview host", width, height);
   pane.saverPath = saver;
   say("host %s", handleText(pane.host).c_str());
-  started = Clock::now();
 
   int code = 0;
   if (inProcess) {
@@ -473,7 +484,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
       MsgWaitForMultipleObjects(pane.exited ? 0 : 1, &pane.process, FALSE, 10, QS_ALLINPUT);
       if (!pane.exited && pane.pollExit()) {
         code = static_cast<int>(pane.exitCode);
-        if (!startLeft()) break;
+        // Without a child there was no preview, and no step has run.
+        if (!startLeft() || !stepClockRunning) break;
       }
       pumpMessages();
       runDueSteps();
