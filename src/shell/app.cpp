@@ -86,7 +86,7 @@ void ScreensaverApp::OpenWindow() {
   SetContextHints();
 
   if (options->mode == Preview) {
-    window = glfwAdoptNativeWindow(options->targetWindow, nullptr);
+    window = glfwAdoptNativeWindow(MakePreviewWindow(options->targetWindow), nullptr);
   } else {
     window = glfwCreateWindow(WindowWidth, WindowHeight, "Lumivane 3D Screensaver", glfwGetPrimaryMonitor(), nullptr);
   }

@@ -1,6 +1,7 @@
 #include "shell/launch.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -67,7 +68,20 @@ LaunchOptions ParseCommandLine(const char* commandLine, std::size_t* handleOffse
 
 bool CheckSingleInstance() { return platform::AcquireInstanceGuard(kSingleInstanceName); }
 
-bool CheckSingleInstanceFor(const LaunchOptions&) { return CheckSingleInstance(); }
+bool WaitForInstanceGuard(const char* name, NativeWindow host, unsigned waitMilliseconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+  while (true) {
+    if (platform::AcquireInstanceGuard(name)) return true;
+    // Nobody is left to draw for, or the holder has had its time: give up.
+    if (!platform::IsWindowEnabled(host) || std::chrono::steady_clock::now() >= deadline) return false;
+    platform::SleepMilliseconds(20);
+  }
+}
+
+bool CheckSingleInstanceFor(const LaunchOptions& options) {
+  if (options.mode != Preview) return CheckSingleInstance();
+  return WaitForInstanceGuard(kSingleInstanceName, options.targetWindow, kPreviewGuardWaitMilliseconds);
+}
 
 int LumivaneMain(NativeInstance instance, const char* commandLine, int showCommand,
                  const LaunchHandlers& handlers) {

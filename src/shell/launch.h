@@ -31,9 +31,16 @@ constexpr std::size_t kNoHandleText = static_cast<std::size_t>(-1);
 
 // True when this process may go on; false when a preview or default-mode saver runs already.
 bool CheckSingleInstance();
-// The same as the entry point asks it, with the options of this run (Windows has one guard
-// for every run and needs none of them).
+// The same as the entry point asks it, with the options of this run. Windows has one guard
+// for every run; a preview that finds it held waits for it (WaitForInstanceGuard).
 bool CheckSingleInstanceFor(const LaunchOptions& options);
+
+// Takes the named guard, waiting up to the given time while another process holds it and the
+// host window is still enabled. A settings dialog starts the next preview while the one it
+// replaced may still be leaving: without the wait, the new one would give up at once and its
+// window stay blank.
+bool WaitForInstanceGuard(const char* name, NativeWindow host, unsigned waitMilliseconds);
+constexpr unsigned kPreviewGuardWaitMilliseconds = 3000;
 
 // The name of the system-wide guard.
 extern const char* const kSingleInstanceName;

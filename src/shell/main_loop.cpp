@@ -10,6 +10,12 @@
 #include "shell/preview.h"
 #include "shell/monitors.h"
 
+namespace {
+FrameObserver frameObserver = nullptr;
+}
+
+void SetFrameObserver(FrameObserver observer) { frameObserver = observer; }
+
 void RunMainLoop() {
   setupScene();
   GLFWwindow* window = gScreensaverApp->window;
@@ -18,6 +24,7 @@ void RunMainLoop() {
   while (true) {
     advanceFrame();
     DrawFpsReadout(WindowWidth, WindowHeight);
+    if (frameObserver != nullptr) frameObserver(WindowWidth, WindowHeight, gFrame.scene->getTime());
     glfwSwapBuffers(window);  // waits for the vertical blank, where the display has one
     DrawOtherMonitors(window);
     PaceFrame();              // where it did not, holds the display's refresh rate
@@ -26,7 +33,7 @@ void RunMainLoop() {
     running = running && glfwGetKey(window, GLFW_KEY_ESCAPE) == GLFW_RELEASE;
     running = running && glfwWindowShouldClose(window) != GLFW_TRUE;
     if (options->mode == Preview) {
-      FollowPreviewHost(window);
+      if (!FollowPreviewHost(window)) break;
       if (!platform::IsWindowEnabled(options->targetWindow)) break;
     }
     if (!running) break;

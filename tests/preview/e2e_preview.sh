@@ -4,10 +4,11 @@
 # code 0 soon after the host is destroyed (or disabled); bad hosts end cleanly with code 0.
 #   e2e_preview.sh --x11  ""         <lumivane-preview-host>     <lumivane>
 #   e2e_preview.sh --wine <wine-run> <lumivane-preview-host.exe> <lumivane.scr>
-# Under Wine GL drawn into another process's window is not shown, so the picture is checked
-# with the host running the saver in its own process (--in-process); the real cross-process
-# start must end with a clear failure or a clean exit, never hang.
-# LV_PREVIEW_SHOTS=<dir> keeps the screenshots there.
+# On Windows the saver draws in a child window of its own inside the host. Wine shows no GL
+# in child windows, so there the host tool reports what the settings dialog would see (the
+# child, its owner and size, boxes, how the saver ended) and, with the saver on its own
+# thread (--in-process), reads frames back from the saver's context to match the formula.
+# LV_PREVIEW_SHOTS=<dir> keeps the screenshots (X11) there.
 set -u
 mode=$1 wine=$2 host_tool=$3 saver=$4
 
@@ -150,83 +151,113 @@ if [ "$mode" = --x11 ]; then
 fi
 
 # ---- Wine ----
-run_host() { "$wine" "$host_tool" "$@"; }
-# Message boxes wait for a click; dismiss those of the saver, noting their titles.
-dismiss_boxes() {
-  local w title
-  for w in $(xdotool search --onlyvisible --name '^(Error|Debug)$' 2>/dev/null); do
-    title=$(xdotool getwindowname "$w" 2>/dev/null)
-    echo "$title" >>"$work/boxes.txt"
-    xdotool windowfocus --sync "$w" key Return 2>/dev/null
-  done
-  return 1
-}
-win_of() { xdotool search --onlyvisible --name '^Lumivane preview host$' 2>/dev/null | head -n1; }
-
-# 1. The saver on the host's own thread: picture, resize, destroy.
-run_host --in-process --size 240x180 --report "$work/inproc.out" --step "6:resize 320x240" --step 8:destroy \
-  >/dev/null 2>"$work/inproc.err" &
-pids+=($!)
-inproc_pid=$!
-started=$(now_ms)
-found() { window=$(win_of); [ -n "$window" ]; }
-poll 20 found || fail "no host window"
-poll 6 drawn "$window" 240x180 "$shots/wine_preview_240x180.png" ||
-  fail "the effect does not fill the 240x180 host (size $(size_of "$shots/wine_preview_240x180.png"), magenta $(magenta "$shots/wine_preview_240x180.png"))"
-pass "effect fills the 240x180 host $(($(now_ms) - started)) ms after start"
-resized() { report_line "$work/inproc.out" '^resized' >/dev/null; }
-poll 10 resized || fail "the host did not resize"
-t0=$(now_ms)
-drawn_again() { found && drawn "$window" 320x240 "$shots/wine_preview_320x240.png"; }
-poll 3 drawn_again || fail "the effect does not fill the host after the resize (size $(size_of "$shots/wine_preview_320x240.png"), magenta $(magenta "$shots/wine_preview_320x240.png"))"
-pass "resized host filled again within $(($(now_ms) - t0)) ms of seeing the resize"
-exited() { report_line "$work/inproc.out" '^saver exited' >/dev/null; }
-poll 15 exited || fail "no end of the saver after the host was destroyed"
-line=$(report_line "$work/inproc.out" '^saver exited')
-echo "$line"
-[[ "$line" =~ ^saver\ exited\ code\ 0\ ([0-9]+)\ ms\ after\ destroy$ ]] || fail "$line"
-wait "$inproc_pid"
-code=$?
-[ "$code" -eq 0 ] || fail "host exit code $code"
-pass "host destroyed: saver returned 0 after ${BASH_REMATCH[1]} ms, process exit code 0"
-
-# 2. A disabled host ends the preview too.
-timeout 60 "$wine" "$host_tool" --in-process --size 120x90 --report "$work/disable.out" --step 2:disable \
-  >/dev/null 2>"$work/disable.err"
-code=$?
-line=$(report_line "$work/disable.out" '^saver exited')
-[ "$code" -eq 0 ] && [[ "$line" =~ ^saver\ exited\ code\ 0 ]] || fail "disabled host: exit code $code, $line"
-pass "host disabled: $line"
-
-# 3. The real cross-process start: Wine refuses GL in another process's window, so a failure
-#    box comes up ("Error" with GLFW's words, then "Debug": "Failed to open window") while the
-#    host lives. Nobody answers it: when the host is destroyed the box goes and the saver ends
-#    with code 0 by itself. (Where GL works there, it runs until the host goes.) Never a hang.
-: >"$work/boxes.txt"
-run_host --size 160x120 --report "$work/cross.out" --step 20:destroy "$saver" >/dev/null 2>"$work/cross.err" &
-pids+=($!)
-cross_pid=$!
+run_host() { timeout 90 "$wine" "$host_tool" "$@" >/dev/null 2>>"$work/host.err"; }
+# Message boxes wait for a click: any of the saver's is a fault here. Noted as they come.
 note_boxes() {
   local w
   for w in $(xdotool search --onlyvisible --name '^(Error|Debug)$' 2>/dev/null); do
     xdotool getwindowname "$w" 2>/dev/null >>"$work/boxes.txt"
+    xdotool windowfocus --sync "$w" key Return 2>/dev/null
   done
 }
-box_up() { note_boxes; [ -s "$work/boxes.txt" ]; }
-cross_done() { note_boxes; report_line "$work/cross.out" '^saver exited' >/dev/null; }
-poll 19 box_up || report_line "$work/cross.out" '^saver exited' >/dev/null ||
-  fail "neither a failure box nor a preview in the live host"
-poll 40 cross_done || fail "the cross-process preview did not end after its host went"
-line=$(report_line "$work/cross.out" '^saver exited')
-wait "$cross_pid"
-[[ "$line" =~ ^saver\ exited\ code\ 0 ]] || fail "cross-process: $line"
-boxes=$(sort -u "$work/boxes.txt" | tr '\n' ' ')
-echo "cross-process: boxes while the host lived: ${boxes:-none}; $line"
-[ -z "$(xdotool search --onlyvisible --name '^(Error|Debug)$' 2>/dev/null)" ] || fail "a box outlived its host"
-[[ "$line" =~ after\ destroy ]] || fail "the saver ended before its host went: $line"
-pass "cross-process preview: its box stays while the host lives and goes with it, code 0"
+: >"$work/boxes.txt"
+# The end of a run in a host report: code 0, after the given command, within 250 ms of it.
+# ended <report> <command> [prefix]
+ended() {
+  local line
+  ! grep -q '^\(old \)\?box ' "$1" || fail "$1: the saver showed a box"
+  line=$(report_line "$1" "^${3:-}saver exited")
+  [[ "$line" =~ ^${3:-}saver\ exited\ code\ 0\ ([0-9]+)\ ms\ after\ $2$ ]] || fail "$1: $line (wanted an end after $2)"
+  [ "${BASH_REMATCH[1]}" -le 250 ] || fail "$1: $line (more than 250 ms)"
+  echo "$line"
+}
+# Every frame read back matches the formula; at least one at each of the given sizes.
+frames_match() {
+  local report=$1 size line
+  shift
+  for size in "$@"; do
+    grep -q "^frame $size " "$report" || fail "$report: no frame read back at $size"
+  done
+  while read -r line; do
+    [[ "$line" =~ difference\ ([0-9]+),\ ([0-9.]+)%\ beyond ]] || fail "$report: $line"
+    [ "${BASH_REMATCH[1]}" -le 6 ] && awk "BEGIN{exit !(${BASH_REMATCH[2]} <= 0.1)}" || fail "$report: $line"
+  done < <(tr -d '\r' <"$report" | grep '^frame ')
+  tr -d '\r' <"$report" | awk '/^frame /{n++; sub(/,$/, "", $7); sub(/%$/, "", $8); if ($7 + 0 > d) d = $7 + 0; if ($8 + 0 > p) p = $8 + 0}
+    END{printf "%d frames read back, largest channel difference %d, at most %s%% beyond 2\n", n, d, p + 0}'
+}
+# The saver's window, as the dialog finds it: one child of the host, the saver's, its size.
+child_ok() {  # child_ok <report> <WxH> [prefix]
+  local line
+  line=$(report_line "$1" "^${3:-}child found")
+  [[ "$line" =~ owner\ pid\ [0-9]+\ \(the\ saver\),\ size\ $2,\ host\ client\ $2,\ 1\ child\ windows ]] ||
+    fail "$1: ${line:-no child window in the host}"
+  echo "$line"
+}
 
-# 4. Handles that name no window: no box waits for a click, the run ends with code 0 by
+# 1. The saver on the host's own thread: its child window, frames read back at the host's
+#    size and after a resize, and the end when the host goes.
+run_host --in-process --size 240x180 --report "$work/inproc.out" --step "2:resize 320x240" --step 4:destroy
+note_boxes
+child_ok "$work/inproc.out" 240x180
+report_line "$work/inproc.out" '^child size 320x240, host client 320x240' || fail "the child did not follow the resize"
+frames_match "$work/inproc.out" 240x180 320x240
+ended "$work/inproc.out" destroy
+pass "in-process: child at the host's size, frames match the formula before and after a resize, ends with the host"
+
+# 2. The other ends, in-process: the host disabled, the child closed or destroyed by the host.
+for command in disable close destroy-child; do
+  run_host --in-process --size 120x90 --report "$work/end.out" --step "1.5:$command"
+  frames_match "$work/end.out" 120x90 >/dev/null
+  ended "$work/end.out" "$command"
+done
+pass "in-process: disabled host, closed child and destroyed child each end the run with code 0"
+
+# 3. As the settings dialog runs it: the saver a process of its own. Its child is found in
+#    the host, follows a resize, and closing it ends the saver; the next preview then runs in
+#    the same host until that is destroyed; a disabled host ends one too. No box comes up.
+run_host --size 160x120 --report "$work/cross.out" --step "2:resize 200x150" --step 3:close --step 3.5:start \
+  --step 6:destroy "$saver"
+note_boxes
+child_ok "$work/cross.out" 160x120
+report_line "$work/cross.out" '^child size 200x150, host client 200x150' || fail "the child did not follow the resize"
+ended "$work/cross.out" close
+[ "$(tr -d '\r' <"$work/cross.out" | grep -c '^saver [0-9]')" -eq 2 ] || fail "no second preview started"
+line=$(tr -d '\r' <"$work/cross.out" | grep '^child found' | sed -n 2p)
+[[ "$line" =~ \(the\ saver\),\ size\ 200x150,\ host\ client\ 200x150 ]] || fail "second preview: ${line:-no child}"
+echo "second preview: $line"
+line=$(tr -d '\r' <"$work/cross.out" | grep '^saver exited' | sed -n 2p)
+[[ "$line" =~ ^saver\ exited\ code\ 0\ ([0-9]+)\ ms\ after\ destroy$ ]] && [ "${BASH_REMATCH[1]}" -le 250 ] ||
+  fail "second preview: ${line:-no end}"
+echo "second preview: $line"
+run_host --size 120x90 --report "$work/cross_disable.out" --step 2:disable "$saver"
+note_boxes
+child_ok "$work/cross_disable.out" 120x90 >/dev/null
+ended "$work/cross_disable.out" disable
+! grep -q '^box ' "$work/cross.out" "$work/cross_disable.out" || fail "$(grep -h '^box ' "$work"/cross*.out)"
+[ ! -s "$work/boxes.txt" ] || fail "boxes came up: $(sort -u "$work/boxes.txt" | tr '\n' ' ')"
+pass "cross-process: the saver's own child, closed ends it, a second preview runs, disabled ends it, no box"
+
+# 4. A preview replacing one whose host was just destroyed waits for the guard and draws.
+#    The new host opens 0, 200 and 1000 ms after the old one went.
+for gap in 0 200 1000; do
+  run_host --in-process --replacing "$saver" --gap "$gap" --size 160x120 --report "$work/replace.out" --step 2.5:destroy
+  line=$(frames_match "$work/replace.out" 160x120) || exit 1
+  ended "$work/replace.out" destroy >/dev/null
+  old=$(ended "$work/replace.out" destroy "old ") || exit 1
+  echo "gap $gap ms, in-process: $line; $old"
+done
+for gap in 0 1000; do
+  run_host --replacing "$saver" --gap "$gap" --size 160x120 --report "$work/replace.out" --step 2.5:destroy "$saver"
+  child_ok "$work/replace.out" 160x120 >/dev/null
+  line=$(ended "$work/replace.out" destroy) || exit 1
+  old=$(ended "$work/replace.out" destroy "old ") || exit 1
+  echo "gap $gap ms, own process: $line; $old"
+done
+note_boxes
+[ ! -s "$work/boxes.txt" ] || fail "boxes came up: $(sort -u "$work/boxes.txt" | tr '\n' ' ')"
+pass "a preview replacing one whose host went stays up while its host lives, and draws"
+
+# 5. Handles that name no window: no box waits for a click, the run ends with code 0 by
 #    itself, and the guard is free again for the next preview.
 for bad in 0 12345678; do
   : >"$work/boxes.txt"
@@ -241,8 +272,7 @@ for bad in 0 12345678; do
   [ ! -s "$work/boxes.txt" ] || fail "/p $bad: a box came up for a window that is not there"
   echo "/p $bad: no box, exit 0"
 done
-timeout 60 "$wine" "$host_tool" --in-process --size 120x90 --report "$work/after.out" --step 4:destroy \
-  >/dev/null 2>"$work/after.err"
+run_host --in-process --size 120x90 --report "$work/after.out" --step 2:destroy
 line=$(report_line "$work/after.out" '^saver exited')
 [[ "$line" =~ after\ destroy ]] || fail "the next preview did not run (guard still held?): $line"
 pass "handles of no window end with code 0 and leave the guard free (next preview: $line)"

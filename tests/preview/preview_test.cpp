@@ -1,6 +1,7 @@
 // Preview mode end to end inside one process: the saver's start-up adopts a host window the
-// test owns, draws the effect at the host's size, follows the host's size changes and
-// survives the host going away; bad hosts end in "Failed to open window".
+// test owns (on Windows, a child window of its own inside it), draws the effect at the host's
+// size, follows the host's size changes and survives the host going away; bad hosts end in
+// "Failed to open window".
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
@@ -33,6 +34,12 @@ void expectFormulaPicture(int width, int height, float time) {
               100.0 * d.shareBeyondTwo);
   EXPECT_LE(d.shareBeyondTwo, effect::kMaxShareBeyondTwo) << width << "x" << height;
   EXPECT_LE(d.largest, effect::kMaxChannelDifference) << width << "x" << height;
+}
+
+bool matchesFormula(int width, int height, float time) {
+  const effect::PictureDifference d =
+      effect::comparePictures(ReadBackBuffer(width, height), effect::referenceImage(width, height, time));
+  return d.shareBeyondTwo <= effect::kMaxShareBeyondTwo && d.largest <= effect::kMaxChannelDifference;
 }
 
 // Runs what the main loop runs between frames until the drawing size is the wanted one.
@@ -82,17 +89,22 @@ TEST_P(PreviewBadHost, FailsToOpenTheWindowAndEndsWithZero) {
   EXPECT_EQ(boxes.boxes.back().title, "Debug");
 }
 
+#ifndef _WIN32
 // A live host's id plus 2^32: a handle of 64 bits must not be cut down to the live window's.
-// (A Windows handle has 32 bits: nothing to cut there, and the case is left out.)
+// (Windows compares only the low 32 bits of a window handle, so that 32-bit and 64-bit
+// programs share them: there it names the live window, and the case is left out.)
 NativeWindow LiveHostBeyond32Bits() {
   static TestHost* host = new TestHost(64, 48);  // alive until the process ends
   const std::uint64_t wide = static_cast<std::uint64_t>(host->handle()) + (std::uint64_t{1} << 32);
   return static_cast<NativeWindow>(wide);
 }
+#endif
 
 std::vector<BadHostCase> badHosts() {
   std::vector<BadHostCase> cases = {{"Zero", [] { return NativeWindow{0}; }}, {"NoSuchWindow", StaleWindowHandle}};
+#ifndef _WIN32
   if (sizeof(NativeWindow) > 4) cases.push_back({"LiveHostBeyond32Bits", LiveHostBeyond32Bits});
+#endif
   return cases;
 }
 
@@ -121,7 +133,16 @@ TEST(PreviewApp, DrawsInTheHostFollowsItsSizeAndOutlivesIt) {
   host.resize(260, 120);
   ASSERT_TRUE(pumpUntilSize(app->window, 260, 120)) << "drawing size still " << WindowWidth << "x" << WindowHeight;
   EXPECT_FLOAT_EQ(AspectRatio, 260.0f / 120.0f);
+  // Wine hands a resized child window's context its new buffer a little later, not with the
+  // resize: until then frames fill only the old size. The loop's frames go on meanwhile.
   advanceFrameAt(12.3f);
+  for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+       !matchesFormula(260, 120, 12.3f) && std::chrono::steady_clock::now() < deadline;) {
+    glfwSwapBuffers(app->window);
+    glfwPollEvents();
+    platform::SleepMilliseconds(20);
+    advanceFrameAt(12.3f);
+  }
   expectFormulaPicture(260, 120, 12.3f);
 
   // The host goes; frames, swaps and polls go on until the loop's test sees it, and nothing

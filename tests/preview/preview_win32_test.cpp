@@ -1,6 +1,7 @@
 // The adoption layer over GLFW on Windows: the record it makes, the flags it reads from the
 // host's styles, the context by the hinted creation API, and the host handed back intact by
-// glfwDestroyWindow and glfwTerminate.
+// glfwDestroyWindow and glfwTerminate. Then the preview's own child window in the host, and
+// the wait for the single-instance guard.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,10 +9,13 @@
 #define GLFW_EXPOSE_NATIVE_WIN32
 #include <GLFW/glfw3native.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
+#include "shell/launch.h"
 #include "shell/preview.h"
 #include "shell/win32/glfw_adopt_win32.h"
 
@@ -297,5 +301,120 @@ TEST_F(AdoptTest, DisabledOrDestroyedHostEndsThePreviewTest) {
   EXPECT_FALSE(platform::IsWindowEnabled(native(host)));
   glfwDestroyWindow(window);  // on a host that is gone: nothing to hand back, nothing to crash
 }
+
+TEST_F(AdoptTest, PreviewWindowIsAChildOfOursCoveringTheHost) {
+  HWND host = makeHost(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr, 200, 150);
+  SetPropW(host, L"Owner", reinterpret_cast<HANDLE>(0x1234));
+  HWND child = reinterpret_cast<HWND>(MakePreviewWindow(native(host)));
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(GetAncestor(child, GA_PARENT), host);
+  const LONG style = GetWindowLongW(child, GWL_STYLE);
+  const LONG wanted = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+  EXPECT_EQ(style & wanted, wanted);
+  EXPECT_EQ(style & (WS_CAPTION | WS_THICKFRAME | WS_BORDER | WS_SYSMENU), 0) << "borderless and captionless";
+  DWORD owner = 0;
+  GetWindowThreadProcessId(child, &owner);
+  EXPECT_EQ(owner, GetCurrentProcessId());
+  RECT hostClient, childClient, childWindow;
+  GetClientRect(host, &hostClient);
+  GetClientRect(child, &childClient);
+  GetWindowRect(child, &childWindow);
+  MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&childWindow), 2);
+  EXPECT_EQ(childWindow.left, 0);
+  EXPECT_EQ(childWindow.top, 0);
+  EXPECT_EQ(childClient.right, hostClient.right);
+  EXPECT_EQ(childClient.bottom, hostClient.bottom);
+
+  GLFWwindow* window = glfwAdoptNativeWindow(native(child), nullptr);
+  ASSERT_NE(window, nullptr) << (errors.empty() ? "" : errors.back().second);
+  static int reported[2];
+  reported[0] = reported[1] = -1;
+  glfwSetWindowSizeCallback(window, [](GLFWwindow*, int w, int h) {
+    reported[0] = w;
+    reported[1] = h;
+  });
+  // The host's own procedure and properties stay: only our child changed hands.
+  expectHandedBack(host);
+
+  // The host is resized by its owner, who never touches our child: the loop's follow does.
+  RECT rect{0, 0, 260, 110};
+  AdjustWindowRectEx(&rect, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  SetWindowPos(host, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_TRUE(FollowPreviewHost(window));
+  GetClientRect(child, &childClient);
+  EXPECT_EQ(childClient.right, 260);
+  EXPECT_EQ(childClient.bottom, 110);
+  EXPECT_EQ(reported[0], 260);
+  EXPECT_EQ(reported[1], 110);
+  EXPECT_TRUE(FollowPreviewHost(window)) << "nothing changed: still running";
+
+  // Closed by the host: a close request GLFW sees; the child stays until the process ends.
+  PostMessageW(child, WM_CLOSE, 0, 0);
+  glfwPollEvents();
+  EXPECT_EQ(glfwWindowShouldClose(window), GLFW_TRUE);
+  EXPECT_TRUE(IsWindow(child));
+  // Destroyed by the host: the run is over.
+  DestroyWindow(child);
+  EXPECT_FALSE(FollowPreviewHost(window));
+  EXPECT_TRUE(IsWindow(host));
+  EXPECT_TRUE(errors.empty()) << errors.front().second;
+}
+
+TEST_F(AdoptTest, PreviewWindowNeedsAHost) {
+  HWND gone = makeHost(WS_OVERLAPPEDWINDOW);
+  DestroyWindow(gone);
+  for (HWND handle : {static_cast<HWND>(nullptr), gone}) {
+    EXPECT_EQ(MakePreviewWindow(native(handle)), 0u) << "no window of our own without a parent";
+  }
+}
+
+// The guard held by "another process" (a handle of the test's own), released after a while
+// or not at all, while the host is live or not.
+struct GuardCase {
+  const char* name;
+  int releaseAfterMs;  // -1: held throughout
+  bool hostEnabled;
+  bool acquired;
+  int atLeastMs, atMostMs;
+};
+
+class GuardWaitTest : public ::testing::TestWithParam<GuardCase> {};
+
+TEST_P(GuardWaitTest, WaitsForTheHolderWhileTheHostLives) {
+  const GuardCase c = GetParam();
+  const std::wstring name =
+      L"LUMIVANE_TEST_WAIT_" + std::to_wstring(std::chrono::steady_clock::now().time_since_epoch().count());
+  HANDLE held = c.releaseAfterMs == 0 ? nullptr : CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+  HWND host = CreateWindowExW(0, hostClass(), L"guard host", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  if (!c.hostEnabled) EnableWindow(host, FALSE);
+  std::thread releaser;
+  if (c.releaseAfterMs > 0) {
+    releaser = std::thread([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.releaseAfterMs));
+      CloseHandle(held);
+    });
+  }
+  const std::string narrow(name.begin(), name.end());
+  const auto start = std::chrono::steady_clock::now();
+  const bool acquired = WaitForInstanceGuard(narrow.c_str(), reinterpret_cast<NativeWindow>(host), 600);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  if (releaser.joinable()) releaser.join();
+  if (c.releaseAfterMs < 0) CloseHandle(held);
+  DestroyWindow(host);
+  EXPECT_EQ(acquired, c.acquired);
+  EXPECT_GE(ms, c.atLeastMs);
+  EXPECT_LE(ms, c.atMostMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GuardWaitTest,
+                         ::testing::Values(
+                             //        name                  release  host   taken  at least, most (ms; the wait is 600)
+                             GuardCase{"Free", 0, true, true, 0, 100},
+                             GuardCase{"ReleasedDuringTheWait", 250, true, true, 240, 500},
+                             GuardCase{"HeldThroughout", -1, true, false, 590, 900},
+                             GuardCase{"HostDisabled", -1, false, false, 0, 100}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -157,9 +157,12 @@ extern "C" GLFWwindow* glfwAdoptNativeWindow(NativeWindow handle, GLFWwindow* sh
   return window;
 }
 
-void FollowPreviewHost(GLFWwindow* window) {
+NativeWindow MakePreviewWindow(NativeWindow host) { return host; }
+
+bool FollowPreviewHost(GLFWwindow* window) {
   Adoption* adoption = findAdoption(window);
-  if (adoption == nullptr || adoption->lost) return;
+  if (adoption == nullptr) return true;
+  if (adoption->lost) return false;
   int width = adoption->width, height = adoption->height;
   while (XPending(adoption->watch) > 0) {
     XEvent event;
@@ -171,11 +174,12 @@ void FollowPreviewHost(GLFWwindow* window) {
       adoption->lost = true;
     }
   }
-  if (adoption->lost) return;
+  if (adoption->lost) return false;
   if (width != adoption->width || height != adoption->height) {
     adoption->width = width;
     adoption->height = height;
     // GLFW's ConfigureNotify for our window then brings the size callback.
     glfwSetWindowSize(window, width, height);
   }
+  return true;
 }
