@@ -17,6 +17,12 @@ if(WIN32)
     # in x64/. Packing fails when that build is missing (scripts/package builds both).
     set(LUMIVANE_WINDOWS64_BUILD "${CMAKE_SOURCE_DIR}/build/windows64" CACHE PATH
         "The 64-bit Windows build whose lumivane.scr the zip carries in x64/")
+    # The setup program carries both savers too (scripts/package runs makensis on it).
+    set(LV_SETUP_SCR32 "${CMAKE_BINARY_DIR}/src/lumivane.scr")
+    set(LV_SETUP_SCR64 "${LUMIVANE_WINDOWS64_BUILD}/src/lumivane.scr")
+    set(LV_SETUP_LICENSE "${CMAKE_BINARY_DIR}/LICENSE.txt")
+    set(LV_SETUP_ICON "${CMAKE_SOURCE_DIR}/resources/images/lumivane.ico")
+    configure_file("${CMAKE_SOURCE_DIR}/packaging/windows/setup.nsi.in" "${CMAKE_BINARY_DIR}/setup.nsi" @ONLY)
     set(CPACK_INSTALL_CMAKE_PROJECTS
         "${CMAKE_BINARY_DIR};Lumivane;ALL;/"
         "${LUMIVANE_WINDOWS64_BUILD};Lumivane;saver;/x64")
