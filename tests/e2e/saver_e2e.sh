@@ -9,6 +9,9 @@
 #   guard    a no-switch saver holds the guard: "/p 0" and a second no-switch start exit 0
 #            at once without a window, while "/s" beside them runs.
 #   nodisplay  no X display at all: one report after GLFW's own and exit code 0 (Linux build).
+#   closedpipe "/s" with its standard output, then its standard error, a pipe whose reader is
+#            gone (a launcher that closed its log): it draws the effect and a key ends it with
+#            code 0 (Linux build; a clamp note and the model's progress lines meet the pipe).
 set -u
 scenario=$1 match=$2 out=$3
 shift 3
@@ -41,6 +44,18 @@ start() {
   pids+=("$started")
 }
 
+# start_closed FD SWITCHES...: as start, with file descriptor FD (1 or 2) a pipe that nobody
+# reads any more, so the saver's first write there fails.
+start_closed() {
+  local fd=$1
+  shift
+  perl -MPOSIX -e 'my $fd = shift; pipe(my $r, my $w) or die "pipe: $!"; close $r;
+    POSIX::dup2(fileno($w), $fd) or die "dup2: $!"; exec { $ARGV[0] } @ARGV or die "exec: $!"' \
+    "$fd" "${launcher[@]}" "$@" >"$out/$scenario.stdout" 2>"$out/$scenario.stderr" &
+  started=$!
+  pids+=("$started")
+}
+
 count_windows() { xdotool search --onlyvisible --name "$title" 2>/dev/null | wc -l; }
 
 wait_windows() {  # wait_windows N SECONDS
@@ -65,6 +80,33 @@ wait_exit() {  # wait_exit PID SECONDS
 
 alive() { kill -0 "$1" 2>/dev/null; }
 
+# A few shots of the screen: a swap that lands while the screen is read can mix two frames.
+take_shots() {  # take_shots NAME
+  for shot in 1 2 3; do
+    import -window root "$out/$1$shot.png" || fail "no screenshot"
+    sleep 0.2
+  done
+}
+# True when one of the shots shows the effect (the middle 320 x 240, compared with the formula).
+shots_match() {  # shots_match NAME
+  local w h shot
+  read -r w h <<<"$(identify -format '%w %h' "$out/${1}1.png")"
+  for shot in 1 2 3; do
+    "$match" "$out/$1$shot.png" --region $((w / 2 - 160)) $((h / 2 - 120)) 320 240 && return 0
+  done
+  return 1
+}
+# A key (keys) or a mouse button (click) ends the saver with code 0.
+end_by() {  # end_by keys|click PID
+  local t0 t1
+  t0=$(now)
+  if [ "$1" = keys ]; then xdotool key x; else xdotool click 1; fi
+  wait_exit "$2" 15
+  t1=$(now)
+  [ "$code" = 0 ] || fail "exit code after the $1: $code"
+  echo "saver ended $(elapsed "$t0" "$t1") s after the $([ "$1" = keys ] && echo key || echo click), code 0"
+}
+
 case "$scenario" in
   keys|click)
     start /s
@@ -72,35 +114,35 @@ case "$scenario" in
     wait_windows 1 40 || fail "no saver window after 40 s"
     sleep 2  # a few frames
     alive "$saver" || fail "saver ended on its own"
-    # A few shots: a swap that lands while the screen is read can mix two frames in one shot.
-    for shot in 1 2 3; do
-      import -window root "$out/$scenario$shot.png" || fail "no screenshot"
-      sleep 0.2
-    done
+    take_shots "$scenario"
     xdotool mousemove 20 20; sleep 0.3; xdotool mousemove 200 150; sleep 0.3
     xdotool click 4 click 5  # wheel up and down
     sleep 1
     alive "$saver" || fail "moving the pointer or the wheel ended the saver"
-    t0=$(now)
-    if [ "$scenario" = keys ]; then xdotool key x; else xdotool click 1; fi
-    wait_exit "$saver" 15
-    t1=$(now)
-    [ "$code" = 0 ] || fail "exit code after the $scenario: $code"
-    echo "saver ended $(elapsed "$t0" "$t1") s after the $( [ "$scenario" = keys ] && echo key || echo click ), code 0"
+    end_by "$scenario" "$saver"
     if [ "$scenario" = keys ] && [ ! -x "$match" ]; then
       echo "screenshot comparison skipped: $match is not built (build the linux preset first)"
     elif [ "$scenario" = keys ]; then
-      geometry=$(identify -format '%w %h' "$out/${scenario}1.png")
-      read -r w h <<<"$geometry"
-      matched=0
-      for shot in 1 2 3; do
-        if "$match" "$out/$scenario$shot.png" --region $(( w / 2 - 160 )) $(( h / 2 - 120 )) 320 240; then
-          matched=1
-          break
-        fi
-      done
-      [ "$matched" = 1 ] || fail "no screenshot matches the effect"
+      shots_match "$scenario" || fail "no screenshot matches the effect"
     fi
+    ;;
+  closedpipe)
+    for fd in 1 2; do
+      stream=$([ "$fd" = 1 ] && echo "standard output" || echo "standard error")
+      # "--delay -5" is clamped to the default, with a note on standard error.
+      start_closed "$fd" /s --delay -5
+      saver=$started
+      if ! wait_windows 1 40; then
+        wait_exit "$saver" 1
+        fail "$stream closed: no saver window after 40 s (the saver: $code)"
+      fi
+      sleep 2
+      alive "$saver" || fail "$stream closed: the saver ended on its own"
+      take_shots "$scenario$fd"
+      end_by keys "$saver"
+      shots_match "$scenario$fd" || fail "$stream closed: no screenshot matches the effect"
+      echo "$stream closed: the effect drawn, ended by a key with code 0"
+    done
     ;;
   guard)
     start

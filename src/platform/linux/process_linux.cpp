@@ -32,6 +32,10 @@ extern "C" void onStopSignal(int signal) {
   _exit(128 + signal);  // not reached: the default action of all three ends the process
 }
 
+extern "C" void onBrokenPipe(int) {
+  // Nothing to do: the write that met a closed stream fails with EPIPE and the run goes on.
+}
+
 int onLostDisplay(Display*) {
   // Xlib ends the process itself (with code 1) if this returns.
   writeError("X connection lost\n");
@@ -45,6 +49,13 @@ void InstallStopHandlers() {
   action.sa_handler = onStopSignal;
   sigemptyset(&action.sa_mask);
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+  // Caught rather than set to SIG_IGN: an ignored signal stays ignored in the programs we
+  // start (the link opener and the browser it starts), a caught one goes back to its default.
+  struct sigaction quietPipe {};
+  quietPipe.sa_handler = onBrokenPipe;
+  sigemptyset(&quietPipe.sa_mask);
+  quietPipe.sa_flags = SA_RESTART;
+  sigaction(SIGPIPE, &quietPipe, nullptr);
   XSetIOErrorHandler(onLostDisplay);
 }
 
