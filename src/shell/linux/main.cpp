@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
       std::printf("lumivane %s\n", LUMIVANE_VERSION);
       return 0;
     case HackCommand::Refuse:
-      std::fprintf(stderr, "lumivane: %s\n%s", command.problem.c_str(), kHackUsage);
+      std::fprintf(stderr, "lumivane: %s; see --help\n", command.problem.c_str());
       return 0;
     case HackCommand::Run:
       break;
