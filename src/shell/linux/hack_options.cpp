@@ -109,8 +109,10 @@ const char* const kHackUsage =
     "  /c              the About window\n"
     "  (none)          full screen as /s, one such copy at a time\n"
     "\n"
-    "SIGTERM, SIGINT and SIGHUP end it by that same signal; every other end exits\n"
-    "with status 0.\n";
+    "It exits with status 0 whenever it ends by itself (a key or a click, its window\n"
+    "or the X server gone, a failed start, a refused option). SIGTERM, SIGINT and\n"
+    "SIGHUP end it by that same signal, as xscreensaver expects; SIGPIPE is ignored,\n"
+    "so a closed output does not end it; any other signal has its default action.\n";
 
 bool ParseXWindowId(const char* text, NativeWindow* out) {
   *out = 0;
