@@ -9,9 +9,10 @@
 #   guard    a no-switch saver holds the guard: "/p 0" and a second no-switch start exit 0
 #            at once without a window, while "/s" beside them runs.
 #   nodisplay  no X display at all: one report after GLFW's own and exit code 0 (Linux build).
-#   closedpipe "/s" with its standard output, then its standard error, a pipe whose reader is
-#            gone (a launcher that closed its log): it draws the effect and a key ends it with
-#            code 0 (Linux build; a clamp note and the model's progress lines meet the pipe).
+#   closedout  "/s" with one of standard output and error a pipe whose reader is gone (a
+#            launcher that closed its log) and the other closed (">&-"), then the other way
+#            round: it draws the effect and a key ends it with code 0 (Linux build; a clamp
+#            note and the model's progress lines are written there).
 set -u
 scenario=$1 match=$2 out=$3
 shift 3
@@ -44,14 +45,16 @@ start() {
   pids+=("$started")
 }
 
-# start_closed FD SWITCHES...: as start, with file descriptor FD (1 or 2) a pipe that nobody
-# reads any more, so the saver's first write there fails.
+# start_closed OUT ERR SWITCHES...: as start, with standard output and error each "pipe" (a
+# pipe that nobody reads any more) or "closed" (no descriptor at all).
 start_closed() {
-  local fd=$1
-  shift
-  perl -MPOSIX -e 'my $fd = shift; pipe(my $r, my $w) or die "pipe: $!"; close $r;
-    POSIX::dup2(fileno($w), $fd) or die "dup2: $!"; exec { $ARGV[0] } @ARGV or die "exec: $!"' \
-    "$fd" "${launcher[@]}" "$@" >"$out/$scenario.stdout" 2>"$out/$scenario.stderr" &
+  # The pipes first: a descriptor closed before them could be taken by one.
+  perl -MPOSIX -e 'my @how = splice @ARGV, 0, 2;
+    for my $fd (grep { $how[$_ - 1] eq "pipe" } 1, 2) {
+      pipe(my $r, my $w) or die "pipe: $!"; close $r; POSIX::dup2(fileno($w), $fd) or die "dup2: $!";
+    }
+    POSIX::close($_) for grep { $how[$_ - 1] eq "closed" } 1, 2;
+    exec { $ARGV[0] } @ARGV or die "exec: $!"' "$@" &
   started=$!
   pids+=("$started")
 }
@@ -88,11 +91,13 @@ take_shots() {  # take_shots NAME
   done
 }
 # True when one of the shots shows the effect (the middle 320 x 240, compared with the formula).
-shots_match() {  # shots_match NAME
-  local w h shot
-  read -r w h <<<"$(identify -format '%w %h' "$out/${1}1.png")"
+# MATCH_ARGS... go to the match tool as they are (a bound on the effect's time, say).
+shots_match() {  # shots_match NAME [MATCH_ARGS...]
+  local name=$1 w h shot
+  shift
+  read -r w h <<<"$(identify -format '%w %h' "$out/${name}1.png")"
   for shot in 1 2 3; do
-    "$match" "$out/$1$shot.png" --region $((w / 2 - 160)) $((h / 2 - 120)) 320 240 && return 0
+    "$match" "$out/$name$shot.png" --region $((w / 2 - 160)) $((h / 2 - 120)) 320 240 "$@" && return 0
   done
   return 1
 }
@@ -126,22 +131,26 @@ case "$scenario" in
       shots_match "$scenario" || fail "no screenshot matches the effect"
     fi
     ;;
-  closedpipe)
-    for fd in 1 2; do
-      stream=$([ "$fd" = 1 ] && echo "standard output" || echo "standard error")
+  closedout)
+    for streams in "pipe closed" "closed pipe"; do
+      read -r stdout stderr <<<"$streams"
+      what="standard output $stdout, standard error $stderr"
+      launched=$(now)
       # "--delay -5" is clamped to the default, with a note on standard error.
-      start_closed "$fd" /s --delay -5
+      start_closed "$stdout" "$stderr" "${launcher[@]}" /s --delay -5
       saver=$started
       if ! wait_windows 1 40; then
         wait_exit "$saver" 1
-        fail "$stream closed: no saver window after 40 s (the saver: $code)"
+        fail "$what: no saver window after 40 s (the saver: $code)"
       fi
-      sleep 2
-      alive "$saver" || fail "$stream closed: the saver ended on its own"
-      take_shots "$scenario$fd"
+      sleep 1
+      alive "$saver" || fail "$what: the saver ended on its own"
+      take_shots "$scenario-$stdout"
+      # The effect's clock cannot be ahead of the time since the launch: a bound for the search.
+      bound=$(awk -v t="$(elapsed "$launched" "$(now)")" 'BEGIN { printf "%.1f", t + 0.5 }')
       end_by keys "$saver"
-      shots_match "$scenario$fd" || fail "$stream closed: no screenshot matches the effect"
-      echo "$stream closed: the effect drawn, ended by a key with code 0"
+      shots_match "$scenario-$stdout" --max-time "$bound" || fail "$what: no screenshot matches the effect"
+      echo "$what: the effect drawn, ended by a key with code 0"
     done
     ;;
   guard)

@@ -1,10 +1,12 @@
 #include "platform/linux/process_linux.h"
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 
@@ -43,6 +45,18 @@ int onLostDisplay(Display*) {
 }
 
 }  // namespace
+
+void KeepStandardStreamsOpen() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number: this one, since the ones below it are open by now.
+    const int placeholder = open("/dev/null", O_RDWR);
+    if (placeholder > fd) {
+      dup2(placeholder, fd);
+      close(placeholder);
+    }
+  }
+}
 
 void InstallStopHandlers() {
   struct sigaction action {};

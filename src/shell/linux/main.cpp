@@ -11,6 +11,7 @@
 #include "shell/linux/hack_options.h"
 
 int main(int argc, char** argv) {
+  platform::KeepStandardStreamsOpen();
   platform::InstallStopHandlers();
   const HackCommand command =
       ParseHackCommand(std::vector<std::string>(argv + 1, argv + argc), std::getenv("XSCREENSAVER_WINDOW"));
