@@ -295,6 +295,38 @@ TEST_F(AboutWin32, CloseDestroysTheWindowAndEndsTheLoop) {
   EXPECT_EQ(opened.calls, 0);
 }
 
+// Escape closes the window as it closes any About box: also when the button, clicked just
+// before, has the focus and so receives the key. Other keys leave it open.
+struct KeyCase {
+  const char* name;
+  HWND AboutHandles::*target;
+  WPARAM key;
+  bool closes;
+};
+
+class AboutWin32Keys : public AboutWin32, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(AboutWin32Keys, EscapeClosesTheWindowWhereverTheFocusIs) {
+  const KeyCase& c = GetParam();
+  PostMessageA(gAboutHandles.*c.target, WM_KEYDOWN, c.key, 1);
+  // Queued behind the key: ends a loop that the key left running.
+  if (!c.closes) PostQuitMessage(0);
+  const UINT_PTR guard = SetTimer(nullptr, 0, 5000, quitLoop);
+  about_.RunMessageLoop();
+  KillTimer(nullptr, guard);
+  EXPECT_EQ(IsWindow(window_) == FALSE, c.closes);
+  EXPECT_EQ(opened.calls, 0);
+  // The loop took the window's quit message; one for TearDown's wait.
+  if (c.closes) PostQuitMessage(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, AboutWin32Keys,
+                         ::testing::Values(KeyCase{"EscapeOnTheWindow", &AboutHandles::window, VK_ESCAPE, true},
+                                           KeyCase{"EscapeOnTheButton", &AboutHandles::button, VK_ESCAPE, true},
+                                           KeyCase{"OtherKeyOnTheWindow", &AboutHandles::window, 'A', false},
+                                           KeyCase{"EnterOnTheButton", &AboutHandles::button, VK_RETURN, false}),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
 // Failures: the box, then the process ends with code 0 instead of waiting in a loop forever.
 HHOOK creationBlocker = nullptr;
 LRESULT CALLBACK refuseAboutWindow(int code, WPARAM wParam, LPARAM lParam) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real saver with "/c" on the current X display and checks the About window from
 # outside: placement, colours, the picture, a click on the notice and on the button (the link
-# reaches a stand-in xdg-open), and closing (exit code 0).
+# reaches a stand-in xdg-open), and closing with Escape, then, in a second run, as the window
+# manager closes it (exit code 0 both times).
 #   e2e_about.sh --x11  <x11_close_window> <lumivane>     <about.bmp> [<x11_frame_wm>]
 #   e2e_about.sh --wine <wine-run>         <lumivane.scr> <about.bmp>
 # With x11_frame_wm the display gets a window manager that announces a 3, 3, 22, 3 frame;
@@ -60,16 +61,42 @@ if [ -n "$frame_wm" ]; then
   client_width=394 client_height=275
 fi
 
-started=$(date +%s%N)
-if [ "$mode" = --wine ]; then
-  "$helper" "$binary" /c &
-else
-  "$binary" /c &
-fi
-pid=$!
-
 find_window() { window=$(xdotool search --onlyvisible --name '^About$' 2>/dev/null | head -n1); [ -n "$window" ]; }
-poll 30 find_window || fail "no window named About within 30 s"
+start_about() {
+  started=$(date +%s%N)
+  if [ "$mode" = --wine ]; then
+    "$helper" "$binary" /c &
+  else
+    "$binary" /c &
+  fi
+  pid=$!
+  poll 30 find_window || fail "no window named About within 30 s"
+}
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+gone() { ! xwininfo -id "$window" >/dev/null 2>&1; }
+# close_by escape|manager: closes the window that way; the process must end with code 0 and
+# take its window with it.
+close_by() {
+  case "$1" in
+    escape) xdotool windowfocus --sync "$window" key Escape ;;
+    manager)
+      # No window manager draws Wine's caption here; Alt+F4 reaches the same close command.
+      if [ "$mode" = --wine ]; then
+        xdotool windowfocus --sync "$window" key alt+F4
+      else
+        "$helper" "$window" || fail "could not send WM_DELETE_WINDOW"
+      fi
+      ;;
+  esac
+  poll 10 ended || fail "still running 10 s after closing it by $1"
+  wait "$pid"
+  code=$?
+  pid=""
+  [ "$code" -eq 0 ] || fail "closed by $1: exit code $code"
+  poll 5 gone || fail "closed by $1: the window outlives its process"
+}
+
+start_about
 
 geometry() {
   eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/{print "X="$4} /Absolute upper-left Y/{print "Y="$4}
@@ -165,18 +192,9 @@ sleep 0.5
 kill -0 "$pid" 2>/dev/null && xwininfo -id "$window" >/dev/null 2>&1 || fail "the window went away after the link"
 pass "button opened $link once; window stays"
 
-if [ "$mode" = --wine ]; then
-  # No window manager draws Wine's caption here; Alt+F4 reaches the same close command.
-  xdotool windowfocus --sync "$window" key alt+F4
-else
-  "$helper" "$window" || fail "could not send WM_DELETE_WINDOW"
-fi
-ended() { ! kill -0 "$pid" 2>/dev/null; }
-poll 10 ended || fail "still running 10 s after the close request (the opener still runs)"
-wait "$pid"
-code=$?
-pid=""
-[ "$code" -eq 0 ] || fail "exit code $code"
-gone() { ! xwininfo -id "$window" >/dev/null 2>&1; }
-poll 5 gone || fail "the window outlives its process"
-pass "closed while the opener still runs, exit code 0, window gone"
+# Escape, with the opener still running (and, on Windows, the focus on the button just clicked).
+close_by escape
+pass "closed by Escape while the opener still runs, exit code 0, window gone"
+start_about
+close_by manager
+pass "closed by the window manager's close, exit code 0, window gone"

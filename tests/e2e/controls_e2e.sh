@@ -5,8 +5,10 @@
 #   --scale 0.5  the whole window shows the effect drawn at half size, each pixel a 2 x 2 block
 #   --speed 4    the picture's clock runs four times as fast as the wall clock
 #   --delay      100000 us between frames: about 10 frames a second (Mesa's own counter)
-#   bad values   "--scale abc" is refused with the usage and opens nothing; "--scale 5" is
-#                clamped with one line on standard error and runs
+#   bad values   "--scale abc" and a 100 KB option are refused with one line (the text cut
+#                to 40 characters) and status 0, and open nothing; "--help" after a bad
+#                option still shows the usage; "--scale 5" is clamped with one line on
+#                standard error and runs
 set -u
 saver=$1 match=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -110,18 +112,29 @@ rate=$(tail -n 3 "$work/hud/fps" 2>/dev/null | awk '{ s += $1; n++ } END { if (n
 awk -v r="$rate" 'BEGIN { exit !(r >= 7 && r <= 10.5) }' || fail "--delay 100000: $rate frames a second"
 echo "--delay 100000: $rate frames a second"
 
-# Bad values: refused without a window, or clamped with one line.
-"$saver" /s --scale abc >"$work/refused.out" 2>"$work/refused.err" &
-pid=$!
-pids+=("$pid")
-poll 5 sh -c "! kill -0 $pid 2>/dev/null" || fail "'--scale abc' did not end"
-wait "$pid"
+# Bad values: refused with one line and no window, or clamped with one line.
+# refused EXPECTED_LINE ARGS...: the saver refuses the options with that line alone.
+refused() {
+  local expected=$1
+  shift
+  timeout 10 "$saver" /s "$@" >"$work/refused.out" 2>"$work/refused.err"
+  code=$?
+  local what="'${*:1:2}'"
+  what=${what:0:60}
+  [ "$code" = 0 ] || fail "$what: exit $code"
+  has_window && fail "$what opened a window"
+  [ "$(wc -l <"$work/refused.err")" = 1 ] && [ "$(cat "$work/refused.err")" = "$expected" ] &&
+    [ ! -s "$work/refused.out" ] || fail "$what: $(head -c 300 "$work/refused.err")"
+  echo "$what: refused with one line of $(wc -c <"$work/refused.err") bytes, exit 0, no window"
+}
+refused "lumivane: option '--scale' needs a number, not 'abc'; see --help" --scale abc
+long=--$(head -c 100000 /dev/zero | tr '\0' x)
+refused "lumivane: unknown option '${long:0:40}...'; see --help" "$long"
+timeout 10 "$saver" --bogus --help >"$work/help.out" 2>"$work/help.err"
 code=$?
-[ "$code" = 0 ] || fail "'--scale abc': exit $code"
-has_window && fail "'--scale abc' opened a window"
-head -1 "$work/refused.err" | grep -qx "lumivane: option '--scale' needs a number, not 'abc'" &&
-  grep -q '^Usage: ' "$work/refused.err" || fail "'--scale abc': $(head -2 "$work/refused.err")"
-echo "--scale abc: refused ($(head -1 "$work/refused.err")), exit 0, no window"
+[ "$code" = 0 ] && [ ! -s "$work/help.err" ] && [ "$(head -1 "$work/help.out")" = "Usage: lumivane [OPTION]" ] ||
+  fail "'--bogus --help': exit $code, $(head -1 "$work/help.err" "$work/help.out")"
+echo "'--bogus --help': the usage, exit 0"
 run clamped --scale 5
 [ "$(grep -vc -e '^$' "$work/clamped.err")" = 1 ] &&
   grep -qx 'lumivane: --scale 5 is out of range (0.1 to 1): using 1' "$work/clamped.err" ||

@@ -4,14 +4,15 @@
 # Scenarios:
 #   signals     SIGTERM, SIGINT and SIGHUP end every mode by that same signal, as a daemon
 #               that sent it expects (the time each took is printed), leave no window, and
-#               free the guard: a new no-switch run starts.
+#               free the guard: a new no-switch run starts. SIGPIPE is ignored; another
+#               signal (SIGUSR1) has its default action.
 #   quiet       started as a locker starts it ("--root" with and without XSCREENSAVER_WINDOW,
 #               "--window-id") it writes nothing on standard output, which goes to the locker's
 #               log; the slash switches keep the model's progress lines.
 #   xlost       the X server killed under "/s", a no-switch run and "/p <window>": code 0.
-#   hostedfail  no GL on the server: "--window-id" and "--root" report once and wait, drawing
-#               nothing, until stopped or until their window goes; a slash switch ends at once
-#               with code 0.
+#   hostedfail  no GL on the server: "--window-id" and "--root" report (GLFW's error, then
+#               "Debug: Failed to open window", as the manual shows) and wait, drawing nothing,
+#               until stopped or until their window goes; a slash switch ends at once with code 0.
 set -u
 scenario=$1 saver=$2 host_tool=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -89,6 +90,14 @@ wait_end() {
 }
 root_window() { xwininfo -root | awk '/Window id:/ { print $4 }'; }
 report_lines() { grep -vc -e 'Plane001' -e '^$' "$1"; }
+# The report that the manual shows for a failed start: the windowing library's error, then
+# what failed, and nothing else.
+manual_report() {
+  local lines
+  lines=$(grep -v -e 'Plane001' -e '^$' "$1")
+  [ "$(wc -l <<<"$lines")" = 2 ] && [[ "$(head -1 <<<"$lines")" == "Error: "* ]] &&
+    [ "$(tail -n 1 <<<"$lines")" = "Debug: Failed to open window" ]
+}
 
 case "$scenario" in
   signals)
@@ -113,6 +122,16 @@ case "$scenario" in
       echo "'${mode:-no switch}': SIG$signal ended it in $ms ms, by that signal"
       poll 5 test "$(windows)" -eq 0 || fail "'$mode' left a window"
     done
+    # SIGPIPE alone is ignored (a closed output must not end a run); others keep their default.
+    launch other /s
+    poll 40 has_windows 1 || fail "'/s': no window"
+    kill -PIPE "$started"
+    sleep 0.5
+    [ ! -s "$work/other.status" ] || fail "'/s' after SIGPIPE: $(cat "$work/other.status")"
+    kill -USR1 "$started"
+    wait_end
+    [ "$code" = "signal $(kill -l USR1)" ] || fail "'/s' after SIGUSR1: $code"
+    echo "'/s': SIGPIPE ignored, SIGUSR1 ended it by that signal"
     # The guard went with its holder: a new no-switch run holds it and runs.
     launch again
     poll 40 has_windows 1 || fail "no window for a no-switch run after the others were stopped: stale guard?"
@@ -166,7 +185,7 @@ case "$scenario" in
     launch slash /p "$root"
     wait_end
     [ "$code" = "code 0" ] || fail "'/p' without GL: $code"
-    grep -q '^Debug: Failed to open window$' "$work/slash.err" || fail "'/p' without GL: no report"
+    manual_report "$work/slash.err" || fail "'/p' without GL: not the manual's report"
     echo "'/p' without GL: reported and ended at once with code 0"
     # The daemon's options: one report, then a wait that a signal ends.
     launch hosted --window-id "$(printf '0x%x' "$root")"
@@ -174,7 +193,7 @@ case "$scenario" in
     sleep 2
     kill -0 "$started" 2>/dev/null || fail "'--window-id' without GL ended instead of waiting"
     lines=$(report_lines "$work/hosted.err")
-    [ "$lines" -le 3 ] || fail "$lines lines of report"
+    manual_report "$work/hosted.err" || fail "'--window-id' without GL: not the manual's report"
     kill -TERM "$started"
     wait_end
     [ "$code" = "signal 15" ] || fail "waiting run after SIGTERM: $code"

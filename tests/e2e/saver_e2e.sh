@@ -9,6 +9,10 @@
 #   guard    a no-switch saver holds the guard: "/p 0" and a second no-switch start exit 0
 #            at once without a window, while "/s" beside them runs.
 #   nodisplay  no X display at all: one report after GLFW's own and exit code 0 (Linux build).
+#   closedout  "/s" with one of standard output and error a pipe whose reader is gone (a
+#            launcher that closed its log) and the other closed (">&-"), then the other way
+#            round: it draws the effect and a key ends it with code 0 (Linux build; a clamp
+#            note and the model's progress lines are written there).
 set -u
 scenario=$1 match=$2 out=$3
 shift 3
@@ -41,6 +45,20 @@ start() {
   pids+=("$started")
 }
 
+# start_closed OUT ERR SWITCHES...: as start, with standard output and error each "pipe" (a
+# pipe that nobody reads any more) or "closed" (no descriptor at all).
+start_closed() {
+  # The pipes first: a descriptor closed before them could be taken by one.
+  perl -MPOSIX -e 'my @how = splice @ARGV, 0, 2;
+    for my $fd (grep { $how[$_ - 1] eq "pipe" } 1, 2) {
+      pipe(my $r, my $w) or die "pipe: $!"; close $r; POSIX::dup2(fileno($w), $fd) or die "dup2: $!";
+    }
+    POSIX::close($_) for grep { $how[$_ - 1] eq "closed" } 1, 2;
+    exec { $ARGV[0] } @ARGV or die "exec: $!"' "$@" &
+  started=$!
+  pids+=("$started")
+}
+
 count_windows() { xdotool search --onlyvisible --name "$title" 2>/dev/null | wc -l; }
 
 wait_windows() {  # wait_windows N SECONDS
@@ -65,6 +83,35 @@ wait_exit() {  # wait_exit PID SECONDS
 
 alive() { kill -0 "$1" 2>/dev/null; }
 
+# A few shots of the screen: a swap that lands while the screen is read can mix two frames.
+take_shots() {  # take_shots NAME
+  for shot in 1 2 3; do
+    import -window root "$out/$1$shot.png" || fail "no screenshot"
+    sleep 0.2
+  done
+}
+# True when one of the shots shows the effect (the middle 320 x 240, compared with the formula).
+# MATCH_ARGS... go to the match tool as they are (a bound on the effect's time, say).
+shots_match() {  # shots_match NAME [MATCH_ARGS...]
+  local name=$1 w h shot
+  shift
+  read -r w h <<<"$(identify -format '%w %h' "$out/${name}1.png")"
+  for shot in 1 2 3; do
+    "$match" "$out/$name$shot.png" --region $((w / 2 - 160)) $((h / 2 - 120)) 320 240 "$@" && return 0
+  done
+  return 1
+}
+# A key (keys) or a mouse button (click) ends the saver with code 0.
+end_by() {  # end_by keys|click PID
+  local t0 t1
+  t0=$(now)
+  if [ "$1" = keys ]; then xdotool key x; else xdotool click 1; fi
+  wait_exit "$2" 15
+  t1=$(now)
+  [ "$code" = 0 ] || fail "exit code after the $1: $code"
+  echo "saver ended $(elapsed "$t0" "$t1") s after the $([ "$1" = keys ] && echo key || echo click), code 0"
+}
+
 case "$scenario" in
   keys|click)
     start /s
@@ -72,35 +119,39 @@ case "$scenario" in
     wait_windows 1 40 || fail "no saver window after 40 s"
     sleep 2  # a few frames
     alive "$saver" || fail "saver ended on its own"
-    # A few shots: a swap that lands while the screen is read can mix two frames in one shot.
-    for shot in 1 2 3; do
-      import -window root "$out/$scenario$shot.png" || fail "no screenshot"
-      sleep 0.2
-    done
+    take_shots "$scenario"
     xdotool mousemove 20 20; sleep 0.3; xdotool mousemove 200 150; sleep 0.3
     xdotool click 4 click 5  # wheel up and down
     sleep 1
     alive "$saver" || fail "moving the pointer or the wheel ended the saver"
-    t0=$(now)
-    if [ "$scenario" = keys ]; then xdotool key x; else xdotool click 1; fi
-    wait_exit "$saver" 15
-    t1=$(now)
-    [ "$code" = 0 ] || fail "exit code after the $scenario: $code"
-    echo "saver ended $(elapsed "$t0" "$t1") s after the $( [ "$scenario" = keys ] && echo key || echo click ), code 0"
+    end_by "$scenario" "$saver"
     if [ "$scenario" = keys ] && [ ! -x "$match" ]; then
       echo "screenshot comparison skipped: $match is not built (build the linux preset first)"
     elif [ "$scenario" = keys ]; then
-      geometry=$(identify -format '%w %h' "$out/${scenario}1.png")
-      read -r w h <<<"$geometry"
-      matched=0
-      for shot in 1 2 3; do
-        if "$match" "$out/$scenario$shot.png" --region $(( w / 2 - 160 )) $(( h / 2 - 120 )) 320 240; then
-          matched=1
-          break
-        fi
-      done
-      [ "$matched" = 1 ] || fail "no screenshot matches the effect"
+      shots_match "$scenario" || fail "no screenshot matches the effect"
     fi
+    ;;
+  closedout)
+    for streams in "pipe closed" "closed pipe"; do
+      read -r stdout stderr <<<"$streams"
+      what="standard output $stdout, standard error $stderr"
+      launched=$(now)
+      # "--delay -5" is clamped to the default, with a note on standard error.
+      start_closed "$stdout" "$stderr" "${launcher[@]}" /s --delay -5
+      saver=$started
+      if ! wait_windows 1 40; then
+        wait_exit "$saver" 1
+        fail "$what: no saver window after 40 s (the saver: $code)"
+      fi
+      sleep 1
+      alive "$saver" || fail "$what: the saver ended on its own"
+      take_shots "$scenario-$stdout"
+      # The effect's clock cannot be ahead of the time since the launch: a bound for the search.
+      bound=$(awk -v t="$(elapsed "$launched" "$(now)")" 'BEGIN { printf "%.1f", t + 0.5 }')
+      end_by keys "$saver"
+      shots_match "$scenario-$stdout" --max-time "$bound" || fail "$what: no screenshot matches the effect"
+      echo "$what: the effect drawn, ended by a key with code 0"
+    done
     ;;
   guard)
     start

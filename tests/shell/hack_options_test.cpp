@@ -118,7 +118,64 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{{"-x"}, nullptr, Refuse, "-x", false},
                       CommandCase{{"/s", "--fpx"}, nullptr, Refuse, "--fpx", false},
                       CommandCase{{"--root=1"}, "0x2a", Refuse, "--root=1", false},
-                      CommandCase{{"--help=1"}, nullptr, Refuse, "--help=1", false}));
+                      CommandCase{{"--help=1"}, nullptr, Refuse, "--help=1", false},
+                      // help anywhere on the line wins over whatever else it holds
+                      CommandCase{{"--bogus", "--help"}, nullptr, HackCommand::ShowHelp, nullptr, false},
+                      CommandCase{{"--scale", "abc", "-help"}, nullptr, HackCommand::ShowHelp, nullptr, false},
+                      CommandCase{{"--window-id", "--help"}, nullptr, HackCommand::ShowHelp, nullptr, false},
+                      CommandCase{{"--version", "--help"}, nullptr, HackCommand::ShowHelp, nullptr, false},
+                      CommandCase{{"--root", "/s", "--help"}, "junk", HackCommand::ShowHelp, nullptr, false}));
+
+// A refusal is one line that echoes what the user wrote at most 40 characters long, in whole
+// characters, whatever the argument holds.
+struct RefusalCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string environment;  // XSCREENSAVER_WINDOW
+  std::string problem;
+};
+
+class HackRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(HackRefusalTest, OneLineWithTheTextCut) {
+  const RefusalCase& c = GetParam();
+  const HackCommand command = ParseHackCommand(c.arguments, c.environment.c_str());
+  ASSERT_EQ(command.action, HackCommand::Refuse);
+  EXPECT_EQ(command.problem, c.problem);
+}
+
+const std::string kLong = "--" + std::string(100000, 'x');
+const std::string kForty(40, '7');
+const std::string kAccents = [] {
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += "\xc3\xa9";  // e acute, two bytes
+  return text;
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, HackRefusalTest,
+    ::testing::Values(
+        RefusalCase{"Unknown", {"--bogus"}, "", "unknown option '--bogus'"},
+        RefusalCase{"LongOption", {kLong}, "", "unknown option '--" + std::string(38, 'x') + "...'"},
+        RefusalCase{"FortyFitsWhole",
+                    {"--window-id", kForty},
+                    "",
+                    "option '--window-id' needs a window id (decimal or 0x hex), not '" + kForty + "'"},
+        RefusalCase{"FortyOneIsCut",
+                    {"--window-id=" + kForty + "7"},
+                    "",
+                    "option '--window-id' needs a window id (decimal or 0x hex), not '" + kForty + "...'"},
+        RefusalCase{"CutBetweenCharacters",
+                    {"--scale", kAccents},
+                    "",
+                    "option '--scale' needs a number, not '" + kAccents.substr(0, 80) + "...'"},
+        RefusalCase{"LineBreakAndBrokenUtf8", {"--bogus\nline\xc3", "/s"}, "", "unknown option '--bogus?line?'"},
+        RefusalCase{"NoValue", {"--speed"}, "", "option '--speed' needs a value"},
+        RefusalCase{"Environment",
+                    {"--root"},
+                    std::string(300, 'w'),
+                    "XSCREENSAVER_WINDOW does not name a window: '" + std::string(40, 'w') + "...'"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST(HackUsage, NamesEveryOptionAndSwitch) {
   for (const char* word : {"--root", "--window-id", "--help", "--version", "--wayland", "--x11", "--background", "/s",
@@ -186,7 +243,7 @@ struct ControlCase {
   std::uint32_t delay;
   float scale;
   float speed;
-  bool noted;  // one line for standard error
+  const char* range = nullptr;  // clamped: what the one line for standard error says after the value
 };
 
 std::string describeControls(const std::vector<std::string>& arguments) {
@@ -214,14 +271,14 @@ TEST_P(HackControlTest, SetsClampsOrRefuses) {
   EXPECT_EQ(command.controls.delayMicroseconds, c.delay) << what;
   EXPECT_FLOAT_EQ(command.controls.scale, c.scale) << what;
   EXPECT_FLOAT_EQ(command.controls.speed, c.speed) << what;
-  ASSERT_EQ(command.notes.size(), c.noted ? 1u : 0u) << what;
-  if (c.noted) {
-    // It names the option and the value as written: "--scale 2 is out of range (...): using 1".
+  ASSERT_EQ(command.notes.size(), c.range != nullptr ? 1u : 0u) << what;
+  if (c.range != nullptr) {
+    // The option and the value as written, the numbers as --help writes them.
     const std::string& last = c.arguments.back();
     const std::size_t equals = last.find('=');
     const std::string option = equals != std::string::npos ? last.substr(0, equals) : c.arguments[c.arguments.size() - 2];
     const std::string value = equals != std::string::npos ? last.substr(equals + 1) : last;
-    EXPECT_EQ(command.notes[0].rfind(option + " " + value + " is out of range", 0), 0u) << what << ": " << command.notes[0];
+    EXPECT_EQ(command.notes[0], option + " " + value + " is out of range " + c.range) << what;
   }
 }
 
@@ -229,38 +286,46 @@ INSTANTIATE_TEST_SUITE_P(
     Controls, HackControlTest,
     ::testing::Values(
         // defaults: today's picture
-        ControlCase{{"--root"}, false, false, 0, 1.0f, 1.0f, false},
-        ControlCase{{"--root", "--fps"}, false, true, 0, 1.0f, 1.0f, false},
-        ControlCase{{"-root", "-fps"}, false, true, 0, 1.0f, 1.0f, false},
-        ControlCase{{"--root", "--delay", "20000"}, false, false, 20000, 1.0f, 1.0f, false},
-        ControlCase{{"--root", "--delay=0"}, false, false, 0, 1.0f, 1.0f, false},
-        ControlCase{{"--root", "--delay", "2.6"}, false, false, 3, 1.0f, 1.0f, false},
-        ControlCase{{"--root", "--scale", "0.5"}, false, false, 0, 0.5f, 1.0f, false},
-        ControlCase{{"--root", "--scale=0.1"}, false, false, 0, 0.1f, 1.0f, false},
-        ControlCase{{"--root", "--speed", "2.5"}, false, false, 0, 1.0f, 2.5f, false},
-        ControlCase{{"--root", "--speed", "1e-2"}, false, false, 0, 1.0f, 0.01f, false},
-        ControlCase{{"--fps", "--scale", "0.25", "--speed", "3", "--delay", "100", "--root"}, false, true, 100,
-                    0.25f, 3.0f, false},
+        ControlCase{{"--root"}, false, false, 0, 1.0f, 1.0f},
+        ControlCase{{"--root", "--fps"}, false, true, 0, 1.0f, 1.0f},
+        ControlCase{{"-root", "-fps"}, false, true, 0, 1.0f, 1.0f},
+        ControlCase{{"--root", "--delay", "20000"}, false, false, 20000, 1.0f, 1.0f},
+        ControlCase{{"--root", "--delay=0"}, false, false, 0, 1.0f, 1.0f},
+        ControlCase{{"--root", "--delay", "2.6"}, false, false, 3, 1.0f, 1.0f},
+        ControlCase{{"--root", "--scale", "0.5"}, false, false, 0, 0.5f, 1.0f},
+        ControlCase{{"--root", "--scale=0.1"}, false, false, 0, 0.1f, 1.0f},
+        ControlCase{{"--root", "--speed", "2.5"}, false, false, 0, 1.0f, 2.5f},
+        ControlCase{{"--root", "--speed", "1e-2"}, false, false, 0, 1.0f, 0.01f},
+        ControlCase{
+            {"--fps", "--scale", "0.25", "--speed", "3", "--delay", "100", "--root"}, false, true, 100, 0.25f, 3.0f},
         // out of range: clamped, one line
-        ControlCase{{"--root", "--delay", "-5"}, false, false, 0, 1.0f, 1.0f, true},
-        ControlCase{{"--root", "--delay", "5000000"}, false, false, 1000000, 1.0f, 1.0f, true},
-        ControlCase{{"--root", "--scale", "0.05"}, false, false, 0, 0.1f, 1.0f, true},
-        ControlCase{{"--root", "--scale", "2"}, false, false, 0, 1.0f, 1.0f, true},
-        ControlCase{{"--root", "--scale=0"}, false, false, 0, 0.1f, 1.0f, true},
-        ControlCase{{"--root", "--speed", "0"}, false, false, 0, 1.0f, 0.01f, true},
-        ControlCase{{"--root", "--speed", "1e999"}, false, false, 0, 1.0f, 10.0f, true},
-        ControlCase{{"--root", "--speed", "-1e999"}, false, false, 0, 1.0f, 0.01f, true},
+        ControlCase{{"--root", "--delay", "-5"}, false, false, 0, 1.0f, 1.0f, "(0 to 1000000): using 0"},
+        ControlCase{
+            {"--root", "--delay", "5000000"}, false, false, 1000000, 1.0f, 1.0f, "(0 to 1000000): using 1000000"},
+        ControlCase{{"--root", "--scale", "0.05"}, false, false, 0, 0.1f, 1.0f, "(0.1 to 1): using 0.1"},
+        ControlCase{{"--root", "--scale", "2"}, false, false, 0, 1.0f, 1.0f, "(0.1 to 1): using 1"},
+        ControlCase{{"--root", "--scale=0"}, false, false, 0, 0.1f, 1.0f, "(0.1 to 1): using 0.1"},
+        ControlCase{{"--root", "--speed", "0"}, false, false, 0, 1.0f, 0.01f, "(0.01 to 10): using 0.01"},
+        ControlCase{{"--root", "--speed", "1e999"}, false, false, 0, 1.0f, 10.0f, "(0.01 to 10): using 10"},
+        ControlCase{{"--root", "--speed", "-1e999"}, false, false, 0, 1.0f, 0.01f, "(0.01 to 10): using 0.01"},
         // not a number, or no value: refused
-        ControlCase{{"--root", "--scale", "abc"}, true, false, 0, 1.0f, 1.0f, false},
-        ControlCase{{"--root", "--scale", "nan"}, true, false, 0, 1.0f, 1.0f, false},
-        ControlCase{{"--root", "--speed", "inf"}, true, false, 0, 1.0f, 1.0f, false},
-        ControlCase{{"--root", "--delay", "0x10"}, true, false, 0, 1.0f, 1.0f, false},
-        ControlCase{{"--root", "--delay", "10ms"}, true, false, 0, 1.0f, 1.0f, false},
-        ControlCase{{"--root", "--speed", "1.5.2"}, true, false, 0, 1.0f, 1.0f, false},
-        ControlCase{{"--root", "--scale="}, true, false, 0, 1.0f, 1.0f, false},
-        ControlCase{{"--root", "--speed", " 2"}, true, false, 0, 1.0f, 1.0f, false},
-        ControlCase{{"--root", "--delay"}, true, false, 0, 1.0f, 1.0f, false},
-        ControlCase{{"--root", "--fps=1"}, true, false, 0, 1.0f, 1.0f, false}));
+        ControlCase{{"--root", "--scale", "abc"}, true, false, 0, 1.0f, 1.0f},
+        ControlCase{{"--root", "--scale", "nan"}, true, false, 0, 1.0f, 1.0f},
+        ControlCase{{"--root", "--speed", "inf"}, true, false, 0, 1.0f, 1.0f},
+        ControlCase{{"--root", "--delay", "0x10"}, true, false, 0, 1.0f, 1.0f},
+        ControlCase{{"--root", "--delay", "10ms"}, true, false, 0, 1.0f, 1.0f},
+        ControlCase{{"--root", "--speed", "1.5.2"}, true, false, 0, 1.0f, 1.0f},
+        ControlCase{{"--root", "--scale="}, true, false, 0, 1.0f, 1.0f},
+        ControlCase{{"--root", "--speed", " 2"}, true, false, 0, 1.0f, 1.0f},
+        ControlCase{{"--root", "--delay"}, true, false, 0, 1.0f, 1.0f},
+        ControlCase{{"--root", "--fps=1"}, true, false, 0, 1.0f, 1.0f}));
+
+TEST(HackControls, ALongValueIsCutInTheNote) {
+  const HackCommand command = ParseHackCommand({"--root", "--delay", "1" + std::string(99, '0')}, "0x2a");
+  ASSERT_EQ(command.notes.size(), 1u);
+  EXPECT_EQ(command.notes[0],
+            "--delay 1000000000000000000000000000000000000000... is out of range (0 to 1000000): using 1000000");
+}
 
 TEST(HackControls, GoWithEveryKindOfRunAndTheUsageNamesThem) {
   // A locker's run, a preview, the full-screen switch: the controls ride along unchanged.

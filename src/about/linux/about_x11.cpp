@@ -4,6 +4,7 @@
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,7 +77,7 @@ struct AboutX11 {
 AboutX11 gX11;
 
 constexpr long kEventMask =
-    ExposureMask | ButtonPressMask | ButtonReleaseMask | ButtonMotionMask | StructureNotifyMask;
+    ExposureMask | ButtonPressMask | ButtonReleaseMask | ButtonMotionMask | KeyPressMask | StructureNotifyMask;
 
 int leaveOnLostDisplay(Display*) {
   // Xlib would end the process with code 1 once this returns.
@@ -279,6 +280,14 @@ void setWindowManagerHints(const AboutWindow& texts, const about::Point& origin,
     XSetWMNormalHints(d, gX11.window, size);
     XFree(size);
   }
+  // Take the keyboard focus when the window manager offers it: Escape closes the window.
+  XWMHints* wmHints = XAllocWMHints();
+  if (wmHints != nullptr) {
+    wmHints->flags = InputHint;
+    wmHints->input = True;
+    XSetWMHints(d, gX11.window, wmHints);
+    XFree(wmHints);
+  }
   XStoreName(d, gX11.window, texts.caption);
   const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
   const std::string caption = texts.caption;
@@ -413,6 +422,10 @@ void AboutWindow::RunMessageLoop() {
           // Like a Win32 push button: a press and a release both on the button.
           if (clicked) about::OpenWebsite(static_cast<NativeWindow>(gX11.window));
         }
+        break;
+      case KeyPress:
+        // Escape closes it, as it closes any About box.
+        if (XLookupKeysym(&event.xkey, 0) == XK_Escape) open = false;
         break;
       case ClientMessage:
         if (event.xclient.message_type == gX11.protocols &&

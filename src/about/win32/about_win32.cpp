@@ -142,6 +142,14 @@ void AboutWindow::Create(NativeInstance nativeInstance, int showCommand) {
 void AboutWindow::RunMessageLoop() {
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    // Escape closes the window, as it closes any About box, also while the button has the
+    // focus: the key goes to the focused control, so it is taken here, before dispatch.
+    const HWND window = gAboutHandles.window;
+    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE && window != nullptr &&
+        (message.hwnd == window || IsChild(window, message.hwnd))) {
+      SendMessageA(window, WM_CLOSE, 0, 0);
+      continue;
+    }
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }

@@ -1,10 +1,12 @@
 #include "platform/linux/process_linux.h"
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 
@@ -32,6 +34,10 @@ extern "C" void onStopSignal(int signal) {
   _exit(128 + signal);  // not reached: the default action of all three ends the process
 }
 
+extern "C" void onBrokenPipe(int) {
+  // Nothing to do: the write that met a closed stream fails with EPIPE and the run goes on.
+}
+
 int onLostDisplay(Display*) {
   // Xlib ends the process itself (with code 1) if this returns.
   writeError("X connection lost\n");
@@ -40,11 +46,30 @@ int onLostDisplay(Display*) {
 
 }  // namespace
 
+void KeepStandardStreamsOpen() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number: this one, since the ones below it are open by now.
+    const int placeholder = open("/dev/null", O_RDWR);
+    if (placeholder > fd) {
+      dup2(placeholder, fd);
+      close(placeholder);
+    }
+  }
+}
+
 void InstallStopHandlers() {
   struct sigaction action {};
   action.sa_handler = onStopSignal;
   sigemptyset(&action.sa_mask);
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+  // Caught rather than set to SIG_IGN: an ignored signal stays ignored in the programs we
+  // start (the link opener and the browser it starts), a caught one goes back to its default.
+  struct sigaction quietPipe {};
+  quietPipe.sa_handler = onBrokenPipe;
+  sigemptyset(&quietPipe.sa_mask);
+  quietPipe.sa_flags = SA_RESTART;
+  sigaction(SIGPIPE, &quietPipe, nullptr);
   XSetIOErrorHandler(onLostDisplay);
 }
 

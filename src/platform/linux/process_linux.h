@@ -3,11 +3,18 @@
 
 namespace platform {
 
+// A standard stream that the launcher closed (">&-") becomes /dev/null. Left closed, its
+// number would go to the next file the run opens, the X connection say, and the model's
+// progress lines or a note would be written into that.
+void KeepStandardStreamsOpen();
+
 // SIGTERM (how xscreensaver and xsecurelock stop their hacks), SIGINT and SIGHUP end the
 // process by that same signal, as its sender expects: a daemon counts any exit status after
 // its SIGTERM, 0 included, as a crash. The loss of the X server ends it with code 0. Either
 // way the kernel closes the X connection, which takes our windows with it, and the
-// single-instance guard, which dies with the process.
+// single-instance guard, which dies with the process. A write to a closed standard output
+// or error (a launcher that closed its log, "lumivane /s | true") fails quietly instead of
+// ending the run by SIGPIPE.
 void InstallStopHandlers();
 
 }  // namespace platform

@@ -19,10 +19,30 @@ bool readNumber(const std::string& text, double* out) {
   return !std::isnan(value);
 }
 
+// As --help writes its numbers: "1000000", "0.01", never "1e+06".
 std::string describe(double value) {
   char text[64];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
+  std::snprintf(text, sizeof text, "%.6f", value);
+  std::string shown = text;
+  shown.erase(shown.find_last_not_of('0') + 1);
+  if (shown.back() == '.') shown.pop_back();
+  return shown;
+}
+
+// The length of the printable character (a whole UTF-8 sequence) at text[at]; 0 for a
+// control character, or a byte that starts no complete sequence.
+std::size_t sequenceLength(const std::string& text, std::size_t at) {
+  const unsigned char lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = 0;
+  if (lead >= 0x20 && lead < 0x7f) return 1;
+  if (lead >= 0xc2 && lead <= 0xdf) length = 2;
+  if (lead >= 0xe0 && lead <= 0xef) length = 3;
+  if (lead >= 0xf0 && lead <= 0xf4) length = 4;
+  if (length == 0 || at + length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[at + i]) & 0xc0) != 0x80) return 0;
+  }
+  return length;
 }
 
 // The value within [low, high]; a note when it was not.
@@ -30,13 +50,31 @@ double clampNoting(const std::string& option, const std::string& text, double va
                    std::string* note) {
   const double clamped = value < low ? low : (value > high ? high : value);
   if (clamped != value) {
-    *note = option + " " + text + " is out of range (" + describe(low) + " to " + describe(high) + "): using " +
-            describe(clamped);
+    *note = option + " " + ShownText(text) + " is out of range (" + describe(low) + " to " + describe(high) +
+            "): using " + describe(clamped);
   }
   return clamped;
 }
 
 }  // namespace
+
+std::string ShownText(const std::string& text) {
+  constexpr std::size_t kMaxCharacters = 40;
+  std::string shown;
+  std::size_t at = 0;
+  for (std::size_t characters = 0; at < text.size() && characters < kMaxCharacters; ++characters) {
+    const std::size_t length = sequenceLength(text, at);
+    if (length == 0) {
+      shown += '?';
+      ++at;
+    } else {
+      shown.append(text, at, length);
+      at += length;
+    }
+  }
+  if (at < text.size()) shown += "...";
+  return shown;
+}
 
 bool IsControlOption(const std::string& name) {
   return name == "fps" || name == "delay" || name == "scale" || name == "speed";
@@ -51,7 +89,7 @@ std::string ApplyControlOption(const std::string& option, const std::string& nam
     return "";
   }
   double number = 0;
-  if (!readNumber(value, &number)) return "option '" + option + "' needs a number, not '" + value + "'";
+  if (!readNumber(value, &number)) return "option '" + option + "' needs a number, not '" + ShownText(value) + "'";
   if (name == "delay") {
     const double micros = clampNoting(option, value, number, 0, kMaxDelayMicroseconds, note);
     controls->delayMicroseconds = static_cast<std::uint32_t>(std::lround(micros));

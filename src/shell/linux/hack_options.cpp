@@ -17,6 +17,8 @@ bool isOption(const std::string& argument) {
   return dashes > 0 && argument.size() > dashes && std::isalpha(static_cast<unsigned char>(argument[dashes]));
 }
 
+bool isHelp(const std::string& argument) { return argument == "--help" || argument == "-help"; }
+
 bool hasDigit(const std::string& text) {
   for (char c : text) {
     if (c >= '0' && c <= '9') return true;
@@ -116,8 +118,11 @@ const char* const kHackUsage =
     "On a Wayland session whose compositor offers layer-shell (sway, Hyprland, KDE\n"
     "Plasma) /s and no switch cover every output; elsewhere they draw through X11.\n"
     "\n"
-    "SIGTERM, SIGINT and SIGHUP end it by that same signal; every other end exits\n"
-    "with status 0.\n";
+    "It exits with status 0 whenever it ends by itself (a key or a click, its window\n"
+    "or its display server gone, a failed start, a refused option). SIGTERM, SIGINT\n"
+    "and SIGHUP end it by that same signal, as xscreensaver expects; SIGPIPE is\n"
+    "ignored, so a closed output does not end it; any other signal has its default\n"
+    "action.\n";
 
 bool ParseXWindowId(const char* text, NativeWindow* out) {
   *out = 0;
@@ -157,6 +162,14 @@ HackCommand chooseRun(bool root, bool haveWindowId, NativeWindow windowId, const
 }  // namespace
 
 HackCommand ParseHackCommand(const std::vector<std::string>& arguments, const char* xscreensaverWindow) {
+  // Asking for help anywhere on the line gets it, whatever else the line holds.
+  for (const std::string& argument : arguments) {
+    if (isHelp(argument)) {
+      HackCommand command;
+      command.action = HackCommand::ShowHelp;
+      return command;
+    }
+  }
   DisplayControls controls;
   std::vector<std::string> notes;
   bool root = false;
@@ -175,11 +188,6 @@ HackCommand ParseHackCommand(const std::vector<std::string>& arguments, const ch
     const std::size_t dashes = argument[1] == '-' ? 2 : 1;
     const std::size_t equals = argument.find('=');
     const std::string name = argument.substr(dashes, equals == std::string::npos ? std::string::npos : equals - dashes);
-    if (name == "help" && equals == std::string::npos) {
-      HackCommand command;
-      command.action = HackCommand::ShowHelp;
-      return command;
-    }
     if (name == "version" && equals == std::string::npos) {
       HackCommand command;
       command.action = HackCommand::ShowVersion;
@@ -202,11 +210,11 @@ HackCommand ParseHackCommand(const std::vector<std::string>& arguments, const ch
       } else if (i + 1 < arguments.size()) {
         value = arguments[++i];
       } else {
-        return refuse("option '" + argument + "' needs a window id");
+        return refuse("option '" + ShownText(argument) + "' needs a window id");
       }
       if (!ParseXWindowId(value.c_str(), &windowId)) {
-        return refuse("option '" + argument.substr(0, equals) + "' needs a window id (decimal or 0x hex), not '" +
-                      value + "'");
+        return refuse("option '" + ShownText(argument.substr(0, equals)) +
+                      "' needs a window id (decimal or 0x hex), not '" + ShownText(value) + "'");
       }
       haveWindowId = true;
     } else if (IsControlOption(name)) {
@@ -218,17 +226,17 @@ HackCommand ParseHackCommand(const std::vector<std::string>& arguments, const ch
         } else if (i + 1 < arguments.size()) {
           value = arguments[++i];
         } else {
-          return refuse("option '" + argument + "' needs a value");
+          return refuse("option '" + ShownText(argument) + "' needs a value");
         }
       } else if (equals != std::string::npos) {
-        return refuse("unknown option '" + argument + "'");
+        return refuse("unknown option '" + ShownText(argument) + "'");
       }
       std::string note;
       const std::string problem = ApplyControlOption(option, name, value, &controls, &note);
       if (!problem.empty()) return refuse(problem);
       if (!note.empty()) notes.push_back(note);
     } else {
-      return refuse("unknown option '" + argument + "'");
+      return refuse("unknown option '" + ShownText(argument) + "'");
     }
   }
   HackCommand command = chooseRun(root, haveWindowId, windowId, switches, xscreensaverWindow);
@@ -262,7 +270,7 @@ HackCommand chooseRun(bool root, bool haveWindowId, NativeWindow windowId, const
     }
     NativeWindow window = 0;
     if (!ParseXWindowId(xscreensaverWindow, &window)) {
-      return refuse(std::string("XSCREENSAVER_WINDOW does not name a window: '") + xscreensaverWindow + "'");
+      return refuse("XSCREENSAVER_WINDOW does not name a window: '" + ShownText(xscreensaverWindow) + "'");
     }
     return hostedIn(window);
   }

@@ -39,7 +39,8 @@ struct HackCommand {
   // for each value that was out of range and clamped.
   DisplayControls controls;
   std::vector<std::string> notes;
-  // For Refuse: one line that names what was wrong.
+  // For Refuse: one line that names what was wrong, with what the user wrote as ShownText
+  // shows it.
   std::string problem;
 };
 

@@ -12,14 +12,22 @@
 #include "shell/linux/wayland/wayland_saver.h"
 
 int main(int argc, char** argv) {
+  platform::KeepStandardStreamsOpen();
   platform::InstallStopHandlers();
   const HackCommand command =
       ParseHackCommand(std::vector<std::string>(argv + 1, argv + argc), std::getenv("XSCREENSAVER_WINDOW"));
   switch (command.action) {
-    case HackCommand::ShowHelp: std::fputs(kHackUsage, stdout); return 0;
-    case HackCommand::ShowVersion: std::printf("lumivane %s\n", LUMIVANE_VERSION); return 0;
-    case HackCommand::Refuse: std::fprintf(stderr, "lumivane: %s\n%s", command.problem.c_str(), kHackUsage); return 0;
-    case HackCommand::Run: break;
+    case HackCommand::ShowHelp:
+      std::fputs(kHackUsage, stdout);
+      return 0;
+    case HackCommand::ShowVersion:
+      std::printf("lumivane %s\n", LUMIVANE_VERSION);
+      return 0;
+    case HackCommand::Refuse:
+      std::fprintf(stderr, "lumivane: %s; see --help\n", command.problem.c_str());
+      return 0;
+    case HackCommand::Run:
+      break;
   }
   for (const std::string& note : command.notes) std::fprintf(stderr, "lumivane: %s\n", note.c_str());
   gDisplayControls = command.controls;

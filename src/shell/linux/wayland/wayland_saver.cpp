@@ -24,6 +24,7 @@
 #include "shell/controls.h"
 #include "shell/drawing_size.h"
 #include "shell/frame.h"
+#include "shell/linux/hack_controls.h"
 // The generated C header names a parameter "namespace", a C++ keyword.
 #define namespace layer_namespace
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -504,9 +505,16 @@ WaylandProbe ProbeWayland() {
     probe.why = "WAYLAND_DISPLAY is not set";
     return probe;
   }
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if ((socket == nullptr || *socket == '\0') && name != nullptr && name[0] != '/' &&
+      (runtime == nullptr || *runtime == '\0')) {
+    // libwayland would say so on a line of its own; one line, ours, is enough.
+    probe.why = "XDG_RUNTIME_DIR is not set, so WAYLAND_DISPLAY names no socket";
+    return probe;
+  }
   probe.display = wl_display_connect(nullptr);
   if (probe.display == nullptr) {
-    probe.why = std::string("no Wayland compositor answers at '") + (name != nullptr ? name : "WAYLAND_SOCKET") + "'";
+    probe.why = "no Wayland compositor answers at '" + ShownText(name != nullptr ? name : "WAYLAND_SOCKET") + "'";
     return probe;
   }
   ProbeGlobals globals;
