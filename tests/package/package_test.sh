@@ -213,7 +213,7 @@ EOT
     [ -s "$unzipped/$top/$doc.txt" ] || fail "no $doc.txt"
     ! grep -q -v $'\r$' "$unzipped/$top/$doc.txt" || fail "$doc.txt does not end every line with CR LF"
   done
-  for word in Install SysWOW64 System32 'x64\lumivane.scr' 64-bit Remove MIT "$version"; do
+  for word in Install SysWOW64 System32 'x64\lumivane.scr' 64-bit Remove MIT "$version" "lumivane-$version-setup.exe"; do
     grep -qF "$word" "$unzipped/$top/README.txt" || fail "README.txt does not mention $word"
   done
   grep -qF "MIT License" "$unzipped/$top/LICENSE.txt" && grep -qF "The Lumivane developers" "$unzipped/$top/LICENSE.txt" ||
