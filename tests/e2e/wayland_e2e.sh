@@ -124,12 +124,19 @@ case "$scenario" in
     ;;
   input)
     lv_sway_start 1 "output HEADLESS-1 mode 640x480" || fail "no sway"
-    launch key /s
+    # The protocol log stamps each event as it reaches the saver (microseconds of the real-time
+    # clock, in 32 bits): the key's arrival is where its reaction starts.
+    WAYLAND_DEBUG=client launch key /s
     poll 20 drawn HEADLESS-1 || fail "no effect"
-    t0=$(date +%s%N)
     wtype -s 400 q || fail "wtype"
-    # wtype waits 400 ms before the key: the time from then on bounds the saver's reaction.
-    ended_within key 250 $((t0 + 400000000))
+    poll 5 test -s "$work/key.status" || fail "a key did not end it"
+    stamp=$(grep -E 'wl_keyboard@[0-9]+\.key\([0-9]+, [0-9]+, [0-9]+, 1\)' "$work/key.err" | head -n1 |
+      sed -n 's/^\[ *\([0-9]*\)\.\([0-9]*\)\].*/\1\2/p')
+    [ -n "$stamp" ] || fail "no key press reached the saver"
+    now_us=$(($(date +%s%N) / 1000))
+    # The arrival in full: the latest time before now whose low 32 bits are the stamp's.
+    arrived_us=$((now_us - ((now_us - stamp) % 4294967296 + 4294967296) % 4294967296))
+    ended_within key 250 $((arrived_us * 1000))
     lv_compositors_stop
     lv_sway_start 1 "output HEADLESS-1 mode 640x480" || fail "no sway"
     # The protocol log shows the cursor request the compositor gets.
