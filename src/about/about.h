@@ -49,9 +49,10 @@ constexpr int kWindowHeight = 300;
 struct Point {
   int x, y;
 };
-// Top-left corner that centres the window on a screen of the given size; the half pixel of
-// an odd difference is dropped toward zero.
-Point CenteredOrigin(int screenWidth, int screenHeight);
+// Top-left corner that centres the window (of the given size, by default the layout's) on a
+// screen of the given size; the half pixel of an odd difference is dropped toward zero.
+Point CenteredOrigin(int screenWidth, int screenHeight, int windowWidth = kWindowWidth,
+                     int windowHeight = kWindowHeight);
 
 struct ControlLayout {
   int x, y, width, height;
@@ -70,6 +71,13 @@ struct FontLayout {
 constexpr const char* kFontFace = "Arial";
 constexpr FontLayout kNormalFont{16, 6, 400, false};
 constexpr FontLayout kTitleFont{18, 8, 700, true};
+
+// The layout is for 96 DPI (100 %). On a screen of another DPI every length, the picture's
+// and the fonts' too, scales with it, rounded to the nearest pixel.
+constexpr int kBaseDpi = 96;
+int ScaleToDpi(int length, int dpi);
+ControlLayout ScaleToDpi(const ControlLayout& layout, int dpi);
+FontLayout ScaleToDpi(const FontLayout& font, int dpi);
 
 constexpr int kPictureResource = 101;
 constexpr int kPictureX = 142;

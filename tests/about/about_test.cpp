@@ -30,6 +30,39 @@ INSTANTIATE_TEST_SUITE_P(Screens, CenteredOriginTest,
                                            OriginCase{399, 299, 0, 0}, OriginCase{301, 201, -49, -49},
                                            OriginCase{300, 200, -50, -50}));
 
+struct DpiCase {
+  int length, dpi, scaled;
+};
+
+class ScaleToDpiTest : public ::testing::TestWithParam<DpiCase> {};
+
+TEST_P(ScaleToDpiTest, ScalesFrom96DpiToTheNearestPixel) {
+  const DpiCase& c = GetParam();
+  EXPECT_EQ(about::ScaleToDpi(c.length, c.dpi), c.scaled) << c.length << " at " << c.dpi << " DPI";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ScaleToDpiTest,
+                         ::testing::Values(DpiCase{400, 96, 400}, DpiCase{400, 144, 600}, DpiCase{300, 192, 600},
+                                           // 125 %: 137.5 and 20.625 round to the nearest pixel.
+                                           DpiCase{110, 120, 138}, DpiCase{33, 60, 21}, DpiCase{-50, 144, -75},
+                                           DpiCase{-3, 120, -4},
+                                           // A system that reports no DPI is taken as 100 %.
+                                           DpiCase{400, 0, 400}, DpiCase{400, -96, 400},
+                                           // No overflow at the largest lengths and DPIs.
+                                           DpiCase{1 << 20, 960, 10 << 20}));
+
+TEST(ScaleToDpi, ControlsAndFontsKeepTheirIdsAndWeights) {
+  const about::ControlLayout button = about::ScaleToDpi(about::kWebsiteButton, 192);
+  EXPECT_EQ(button.x, 2 * about::kWebsiteButton.x);
+  EXPECT_EQ(button.height, 2 * about::kWebsiteButton.height);
+  EXPECT_EQ(button.id, about::kWebsiteButton.id);
+  const about::FontLayout title = about::ScaleToDpi(about::kTitleFont, 144);
+  EXPECT_EQ(title.height, 27);
+  EXPECT_EQ(title.width, 12);
+  EXPECT_EQ(title.weight, about::kTitleFont.weight);
+  EXPECT_EQ(title.underline, about::kTitleFont.underline);
+}
+
 struct OpenedLink {
   NativeWindow owner = 0;
   std::string link;

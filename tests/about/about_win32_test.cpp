@@ -177,6 +177,61 @@ INSTANTIATE_TEST_SUITE_P(
                     about::kNormalFont, false}),
     [](const ::testing::TestParamInfo<ControlCase>& info) { return std::string(info.param.name); });
 
+// At every DPI the controls sit where the scaled layout puts them, with fonts of the scaled
+// size, and every text fits its control: no line is cut or wrapped.
+class AboutWin32Dpi : public AboutWin32, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AboutWin32Dpi, ControlsScaleAndTheirTextsFit) {
+  const int dpi = GetParam();
+  LayOutAboutWindow(dpi);
+  for (const ControlCase& c :
+       {ControlCase{"Notice", &AboutHandles::notice, "Static", nullptr, about::kNoticeControl, about::kNormalFont,
+                    true},
+        ControlCase{"Title", &AboutHandles::title, "Static", nullptr, about::kTitleControl, about::kTitleFont, true},
+        ControlCase{"Button", &AboutHandles::button, "Button", nullptr, about::kWebsiteButton, about::kNormalFont,
+                    false}}) {
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(dpi) + " DPI");
+    HWND control = gAboutHandles.*c.handle;
+    const about::ControlLayout at = about::ScaleToDpi(c.layout, dpi);
+    const RECT rect = childRect(control);
+    EXPECT_EQ(rect.left, at.x);
+    EXPECT_EQ(rect.top, at.y);
+    EXPECT_EQ(rect.right - rect.left, at.width);
+    EXPECT_EQ(rect.bottom - rect.top, at.height);
+
+    HFONT font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    LOGFONTA logFont{};
+    ASSERT_EQ(GetObjectA(font, sizeof(logFont), &logFont), static_cast<int>(sizeof(logFont)));
+    EXPECT_EQ(logFont.lfHeight, about::ScaleToDpi(c.font.height, dpi));
+
+    char text[256] = {};
+    GetWindowTextA(control, text, sizeof(text));
+    HDC dc = GetDC(control);
+    HGDIOBJ previous = SelectObject(dc, font);
+    RECT needed{0, 0, 0, 0};
+    // Lines as written (the notice has three), none broken: the widest must fit as it is.
+    DrawTextA(dc, text, -1, &needed, DT_CALCRECT | DT_NOPREFIX);
+    SelectObject(dc, previous);
+    ReleaseDC(control, dc);
+    EXPECT_LE(needed.right - needed.left, at.width) << text;
+    EXPECT_LE(needed.bottom - needed.top, at.height) << text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpis, AboutWin32Dpi, ::testing::Values(96, 120, 144, 192));
+
+TEST_F(AboutWin32, MovedToAMonitorOfAnotherDpiItTakesTheSuggestedSizeAndLayout) {
+  RECT suggested{100, 50, 100 + 800, 50 + 600};
+  SendMessageA(window_, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+  RECT outer;
+  GetWindowRect(window_, &outer);
+  EXPECT_EQ(outer.right - outer.left, 800);
+  EXPECT_EQ(outer.bottom - outer.top, 600);
+  EXPECT_EQ(gAboutHandles.dpi, 192);
+  EXPECT_EQ(childRect(gAboutHandles.button).left, 2 * about::kWebsiteButton.x);
+}
+
 struct StaticColourCase {
   const char* name;
   HWND AboutHandles::*handle;
