@@ -6,6 +6,7 @@
 
 #include "render/gl_loader.h"
 #include "shell/drawing_size.h"
+#include "shell/full_screen.h"
 #include "shell/preview.h"
 #include "shell/window_icon.h"
 
@@ -87,8 +88,22 @@ void ScreensaverApp::OpenWindow() {
 
   if (options->mode == Preview) {
     window = glfwAdoptNativeWindow(MakePreviewWindow(options->targetWindow), nullptr);
+  } else if (GLFWmonitor* monitor = PrimaryFullScreenMonitor()) {
+    window = glfwCreateWindow(WindowWidth, WindowHeight, "Lumivane 3D Screensaver", monitor, nullptr);
   } else {
-    window = glfwCreateWindow(WindowWidth, WindowHeight, "Lumivane 3D Screensaver", glfwGetPrimaryMonitor(), nullptr);
+    // A plain window that stands over the primary monitor as the other monitors' covers do:
+    // hidden and unframed until it is out of the window manager's hands and in its place.
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);
+    glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_FALSE);
+    window = glfwCreateWindow(WindowWidth, WindowHeight, "Lumivane 3D Screensaver", nullptr, nullptr);
+    if (window != nullptr) {
+      KeepFromWindowManager(window);
+      int x = 0, y = 0;
+      if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) glfwGetMonitorPos(monitor, &x, &y);
+      glfwSetWindowPos(window, x, y);
+      glfwShowWindow(window);
+    }
   }
   if (window == nullptr) {
     platform::ShowMessageBox("Failed to open window", "Debug", platform::kIconInformation);

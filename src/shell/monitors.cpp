@@ -7,6 +7,7 @@
 
 #include "shell/frame.h"
 #include "shell/app.h"
+#include "shell/full_screen.h"
 #include "render/gl_loader.h"
 
 namespace {
@@ -21,10 +22,11 @@ struct Cover {
 };
 
 GLFWwindow* gPrimary = nullptr;
+bool gPrimaryIsCover = false;  // a plain window over its monitor, not GLFW's full screen
 std::vector<Cover> gCovers;
 bool gMonitorsChanged = false;
 std::vector<platform::ScreenRect> gSystemRects;  // the system's list as last looked at
-double gNextSystemLook = 0;
+double gNextLook = 0;                            // the once-a-second look at the monitors and the stacking
 
 // A cover that cannot be had must not stop the saver behind a modal box on the screen.
 void IgnoreGlfwError(int, const char*) {}
@@ -114,6 +116,7 @@ void ShowCover(Cover cover) {
   glfwSetCursorPosCallback(window, OnCursorPos);
   glfwSetScrollCallback(window, OnScroll);
   glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
+  KeepFromWindowManager(window);
 
   glfwGetFramebufferSize(window, &cover.width, &cover.height);
   gCovers.push_back(cover);
@@ -166,11 +169,8 @@ std::vector<platform::ScreenRect> SystemOnlyPlaces() {
 }
 
 // Wine updates the system's list when a RandR output comes or goes, but tells no window,
-// so GLFW's own list stays as it was: look at the system's list once a second.
+// so GLFW's own list stays as it was: the system's list is looked at once a second.
 bool SystemMonitorsChanged() {
-  const double now = glfwGetTime();
-  if (now < gNextSystemLook) return false;
-  gNextSystemLook = now + 1.0;
   const std::vector<platform::ScreenRect> rects = platform::ListMonitorRects();
   return !std::equal(rects.begin(), rects.end(), gSystemRects.begin(), gSystemRects.end(), SamePlace);
 }
@@ -185,6 +185,8 @@ bool IsConnected(GLFWmonitor* monitor) {
 void FollowMonitors() {
   GLFWmonitor* primaryMonitor = glfwGetWindowMonitor(gPrimary);
   if (primaryMonitor == nullptr) primaryMonitor = glfwGetPrimaryMonitor();
+  // The primary monitor may have changed its mode, or be another one now.
+  if (gPrimaryIsCover) PlaceOnMonitor(gPrimary, primaryMonitor);
   const std::vector<platform::ScreenRect> places = SystemOnlyPlaces();
   for (auto it = gCovers.begin(); it != gCovers.end();) {
     const bool stays = it->systemOnly
@@ -221,14 +223,26 @@ void FollowMonitors() {
 void CoverOtherMonitors(GLFWwindow* primary) {
   if (primary == nullptr) return;
   gPrimary = primary;
+  gPrimaryIsCover = glfwGetWindowMonitor(primary) == nullptr;
   glfwSetMonitorCallback(OnMonitor);
   FollowMonitors();
 }
 
 void DrawOtherMonitors(GLFWwindow* primary) {
-  if ((gMonitorsChanged || SystemMonitorsChanged()) && gPrimary != nullptr) {
+  const double now = glfwGetTime();
+  const bool look = gPrimary != nullptr && now >= gNextLook;
+  if (look) {
+    gNextLook = now + 1.0;
+    if (SystemMonitorsChanged()) gMonitorsChanged = true;
+  }
+  if (gMonitorsChanged && gPrimary != nullptr) {
     gMonitorsChanged = false;
     FollowMonitors();
+  }
+  if (look) {
+    std::vector<GLFWwindow*> windows{gPrimary};
+    for (const Cover& cover : gCovers) windows.push_back(cover.window);
+    KeepInputAndStacking(windows.data(), static_cast<int>(windows.size()));
   }
   if (gCovers.empty()) return;
   for (const Cover& cover : gCovers) {

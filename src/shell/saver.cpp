@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "shell/app.h"
+#include "shell/full_screen.h"
 #include "shell/launch.h"
 #include "shell/main_loop.h"
 #include "shell/monitors.h"
@@ -13,6 +14,9 @@ void RunSaver(LaunchOptions* options) {
   if (options->mode == Preview) platform::SetMessageBoxHost(options->targetWindow);
   // Lives until the process ends: the callbacks and the loop reach it through the pointer.
   gScreensaverApp = new ScreensaverApp(options);
-  if (options->mode != Preview) CoverOtherMonitors(gScreensaverApp->window);
+  if (options->mode != Preview) {
+    CoverOtherMonitors(gScreensaverApp->window);
+    TakeInput(gScreensaverApp->window);
+  }
   RunMainLoop();
 }

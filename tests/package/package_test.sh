@@ -41,8 +41,8 @@ check_deb() {
   deb=$(build_package DEB "lumivane_${version}_amd64.deb") || exit 1
   echo "built $(basename "$deb")"
 
-  # Control fields: the binary's libraries found by shlibdeps (X11's and Wayland's), Xft for
-  # the About window and GL for the Wayland shell (opened at run time), xscreensaver recommended.
+  # Control fields: the binary's libraries found by shlibdeps (X11's, RandR's and Wayland's),
+  # Xft for the About window and GL for the Wayland shell (opened at run time), xscreensaver recommended.
   while IFS='|' read -r field value; do
     [[ "$(dpkg-deb -f "$deb" "$field")" =~ $value ]] || fail "control field $field: '$(dpkg-deb -f "$deb" "$field")' does not match '$value'"
   done <<EOT
@@ -53,6 +53,7 @@ Depends|(^|, )libc6 \(>= [^)]+\)(,|$)
 Depends|(^|, )libglfw3 \(>= [^)]+\)(,|$)
 Depends|(^|, )libx11-6( \([^)]+\))?(,|$)
 Depends|(^|, )libxft2( \([^)]+\))?(,|$)
+Depends|(^|, )libxrandr2( \([^)]+\))?(,|$)
 Depends|(^|, )libgl1( \([^)]+\))?(,|$)
 Depends|(^|, )libwayland-client0 \(>= [^)]+\)(,|$)
 Depends|(^|, )libwayland-egl1 \(>= [^)]+\)(,|$)

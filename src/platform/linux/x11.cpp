@@ -1,5 +1,12 @@
 #include "platform/linux/x11.h"
 
+#include <X11/Xatom.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <cstring>
+
+#include "platform/platform.h"
+
 namespace platform::x11 {
 
 namespace {
@@ -21,5 +28,79 @@ bool TrapErrors(Display* display, const std::function<bool()>& requests) {
 }
 
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+bool SetOverrideRedirect(Display* display, Window window) {
+  return TrapErrors(display, [&] {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(display, window, CWOverrideRedirect, &attributes);
+    return true;
+  });
+}
+
+bool GrabKeyboard(Display* display, Window window) {
+  return XGrabKeyboard(display, window, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+}
+
+bool GrabPointer(Display* display, Window window) {
+  // owner_events: a click on another window of ours reaches that window, as without a grab.
+  const unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+  return XGrabPointer(display, window, True, mask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) ==
+         GrabSuccess;
+}
+
+bool IsXwayland(Display* display) {
+  int opcode = 0, event = 0, error = 0;
+  if (XQueryExtension(display, "XWAYLAND", &opcode, &event, &error) == True) return true;
+  // Servers before 23.1 have no such extension, but name their outputs XWAYLAND0, 1...
+  if (XQueryExtension(display, "RANDR", &opcode, &event, &error) != True) return false;
+  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+  if (resources == nullptr) return false;
+  bool xwayland = false;
+  for (int i = 0; i < resources->noutput && !xwayland; ++i) {
+    XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i]);
+    if (output == nullptr) continue;
+    xwayland = std::strncmp(output->name, "XWAYLAND", 8) == 0;
+    XRRFreeOutputInfo(output);
+  }
+  XRRFreeScreenResources(resources);
+  return xwayland;
+}
+
+Window MakeFocusWindow(Display* display, int x, int y) {
+  const Window root = DefaultRootWindow(display);
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = StructureNotifyMask;
+  const Window window = XCreateWindow(display, root, x, y, 1, 1, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                      CWEventMask, &attributes);
+  if (window == 0) return 0;
+  XStoreName(display, window, "Lumivane 3D Screensaver");
+  // Kept out of task bars and pagers: it exists only while the saver covers everything.
+  Atom skip[2] = {XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
+                  XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)};
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(skip), 2);
+  XMapWindow(display, window);
+  // Asked for once the manager has taken it on; the map comes back through the manager.
+  XEvent event;
+  for (int waited = 0; waited < 100; ++waited) {
+    if (XCheckTypedWindowEvent(display, window, MapNotify, &event)) break;
+    XSync(display, False);
+    SleepMilliseconds(10);
+  }
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = window;
+  request.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  request.xclient.format = 32;
+  request.xclient.data.l[0] = 2;  // from a pager
+  request.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &request);
+  TrapErrors(display, [&] {
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    return true;
+  });
+  return window;
+}
 
 }  // namespace platform::x11

@@ -22,4 +22,24 @@ bool TrapErrors(Display* display, const std::function<bool()>& requests);
 // An error handler that drops every error.
 int IgnoreErrors(Display* display, XErrorEvent* event);
 
+// Takes a window that is not mapped yet out of every window manager's hands: once mapped it
+// stands where it is put, unframed, above the managed windows. False on an X error.
+bool SetOverrideRedirect(Display* display, Window window);
+
+// Active grabs of the keyboard and the pointer for a window, as lockers take them; the
+// pointer's events on the grabbing client's other windows still go to those windows. True when
+// taken; false while another client holds it (or the window is not viewable yet).
+bool GrabKeyboard(Display* display, Window window);
+bool GrabPointer(Display* display, Window window);
+
+// True when the server is Xwayland, which sends keys only to a window that its Wayland
+// compositor focuses.
+bool IsXwayland(Display* display);
+
+// A small window that the window manager does manage, at x, y, asked to be made the active
+// window (as a pager asks, which no focus-stealing rule refuses) and given the X input focus:
+// under Xwayland that brings the compositor's keyboard focus to the client, where the
+// client's keyboard grab then takes the keys. 0 when it cannot be made.
+Window MakeFocusWindow(Display* display, int x, int y);
+
 }  // namespace platform::x11

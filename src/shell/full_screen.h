@@ -1,0 +1,26 @@
+// How the full-screen run's windows stand over the monitors. Windows: the primary is GLFW's
+// full-screen window, each other monitor gets a borderless topmost window, and the system
+// puts them where they are asked to go. X11: a window manager places, stacks and frames the
+// windows it manages (it may ignore the place asked for, keep its panels above, or minimise
+// a full-screen window that loses the focus), so every saver window stays out of its hands,
+// as a locker's windows do: override-redirect, at its monitor's exact rectangle, above every
+// other window, with the keyboard and the pointer taken by grabs.
+#pragma once
+
+struct GLFWwindow;
+struct GLFWmonitor;
+
+// The monitor GLFW makes the primary window full screen on, or null where the primary is
+// opened as a hidden plain window that the caller readies, places and shows as a cover.
+GLFWmonitor* PrimaryFullScreenMonitor();
+
+// Readies a hidden window to stand over a monitor: from now on no window manager sees it.
+void KeepFromWindowManager(GLFWwindow* window);
+
+// Once the windows stand: the keyboard and the pointer go to the saver, whichever window had
+// them before.
+void TakeInput(GLFWwindow* primary);
+
+// Once a second between frames: raises the saver's windows over any window that has
+// risen since, and tries again for input that another program held at the start.
+void KeepInputAndStacking(GLFWwindow* const* windows, int count);
