@@ -24,6 +24,7 @@ out=$out/monitors_$name
 mkdir -p "$out"
 rm -f "$out"/*.png "$out"/*.txt "$out"/mismatches.log
 . "$(dirname "${BASH_SOURCE[0]}")/../support/e2e_lib.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../support/xorg_lib.sh"
 
 pids=()
 server_pid=""
@@ -48,54 +49,31 @@ fail() {
 }
 skip() { echo "SKIP ($name): $*"; exit 77; }
 
-free_display() {
-  local n
-  for n in $(seq 210 249); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { echo "$n"; return; }
-  done
-  return 1
-}
-answers() { xdpyinfo -display ":$1" >/dev/null 2>&1; }
-
-# A modeline of the given size for xrandr (gtf ships with the X server).
-add_mode() {  # add_mode NAME WIDTH HEIGHT
-  # shellcheck disable=SC2046
-  xrandr --newmode "$1" $(gtf "$2" "$3" 60 | awk '/Modeline/ { $1 = ""; $2 = ""; print }') 2>/dev/null
-}
-output_on() {  # output_on OUTPUT WIDTH HEIGHT X Y
-  local mode=m$2x$3
-  add_mode "$mode" "$2" "$3"
-  xrandr --addmode "$1" "$mode" && xrandr --output "$1" --mode "$mode" --pos "$4x$5" &&
-    xrandr >/dev/null  # the dummy driver reports the output connected only at the next query
-}
-
 if [ "${launcher[0]##*/}" = wine-run ]; then
   # Wine's desktop process learns the monitors of the display it starts on; one left from an
   # earlier run on another display would answer for that display's monitors instead.
   . "$(dirname "${launcher[0]}")/lib/wine.sh" && lv_wine_kill
 fi
-n=$(free_display) || skip "no free display number"
 case "$layout" in
   randr)
-    [ "$(id -u)" = 0 ] || skip "Xorg needs root here"
-    command -v Xorg >/dev/null && [ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] ||
-      skip "no Xorg with the dummy driver (xserver-xorg-core, xserver-xorg-video-dummy)"
-    Xorg ":$n" -config "$(dirname "${BASH_SOURCE[0]}")/../support/xorg-dummy.conf" -noreset -nolisten tcp -novtswitch -sharevts \
-      -logfile "$out/server.log" >/dev/null 2>&1 &
-    server_pid=$!
-    poll 30 answers "$n" && kill -0 "$server_pid" 2>/dev/null || fail "Xorg :$n did not start"
-    export DISPLAY=":$n"
-    output_on DUMMY0 640 480 0 0 && xrandr --output DUMMY0 --primary || fail "cannot set up the first output"
-    output_on DUMMY1 480 270 640 0 || fail "cannot set up the second output"
+    lv_xorg_dummy_start "$out/server.log"
+    case $? in
+      0) server_pid=$LV_XORG_PID ;;
+      2) skip "$LV_WHY" ;;
+      *) server_pid=$LV_XORG_PID && fail "$LV_WHY" ;;
+    esac
+    lv_output_on DUMMY0 640 480 0 0 && xrandr --output DUMMY0 --primary || fail "cannot set up the first output"
+    lv_output_on DUMMY1 480 270 640 0 || fail "cannot set up the second output"
     heads=("640 480 0 0" "480 270 640 0")
     ;;
   xinerama)
+    n=$(lv_free_display 210 249) || skip "no free display number"
     command -v Xephyr >/dev/null || skip "no Xephyr (xserver-xephyr)"
     [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1 || skip "no display to show Xephyr on"
     Xephyr ":$n" +xinerama -extension RANDR -screen 640x480 -screen 640x480 -nolisten tcp -noreset \
       >"$out/server.log" 2>&1 &
     server_pid=$!
-    poll 30 answers "$n" && kill -0 "$server_pid" 2>/dev/null || fail "Xephyr :$n did not start"
+    poll 30 lv_answers "$n" && kill -0 "$server_pid" 2>/dev/null || fail "Xephyr :$n did not start"
     export DISPLAY=":$n"
     heads=("640 480 0 0" "640 480 640 0")
     ;;
@@ -188,7 +166,7 @@ if [ "$layout" = randr ]; then
   # A monitor that appears while the saver runs is covered as well, and its window goes
   # with it.
   windows=$(count_windows)
-  output_on DUMMY2 320 240 0 480 || fail "cannot add a third output"
+  lv_output_on DUMMY2 320 240 0 480 || fail "cannot add a third output"
   heads+=("320 240 0 480")
   # The dummy driver reports the output to clients only when asked again.
   xrandr >/dev/null

@@ -1,0 +1,285 @@
+#!/usr/bin/env bash
+# The full-screen saver on real desktops, whose window manager places, stacks and frames the
+# windows it manages: every monitor covered at its own rectangle with the effect drawn at its
+# size, no panel left above it, a key and a click on another monitor each end it with 0, and
+# the desktop is left as it was.
+#   desktops_e2e.sh DESKTOP SAVER MATCH DESK OUT_DIR
+# DESKTOP
+#   openbox, mutter, kwin, xfwm4   that X11 window manager on a private Xorg (dummy driver) with
+#                                  two RandR outputs, a dock with a strut on top of each monitor
+#                                  and a normal window holding the focus; openbox also starts
+#                                  the saver while another program holds the keyboard, and
+#                                  has xautolock start it
+#   mutter-xwayland, kwin-xwayland that compositor nested in an Xvfb with two outputs, the
+#                                  saver on its Xwayland (GNOME's and KDE's Wayland sessions)
+# SAVER is lumivane, MATCH lumivane-match-shot, DESK lumivane-x-desk. Needs root (Xorg; the
+# compositors run as the unprivileged test user, since they refuse root).
+set -u
+desktop=$1 saver=$2 match=$3 desk=$4
+out=$5/desktop_$desktop
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/../support/e2e_lib.sh"
+. "$here/../support/xorg_lib.sh"
+mkdir -p "$out"
+rm -f "$out"/*
+title="Lumivane 3D Screensaver"
+user=lumivane-test
+dock_colour="#FF00FF"  # never in the picture, which has no green-free bright colour
+
+pids=()
+server=""
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+  if [ -n "${runtime:-}" ]; then
+    pkill -u "$user" -f "$runtime" 2>/dev/null
+    rm -rf "$runtime"
+  fi
+  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL ($desktop): $*"
+  for f in "$out"/*.err "$out"/*.log; do
+    [ -s "$f" ] && { echo "--- $f"; tail -15 "$f"; }
+  done
+  exit 1
+}
+skip() { echo "SKIP ($desktop): $*"; exit 77; }
+[ "$(id -u)" = 0 ] || skip "needs root (Xorg, and the user the compositors run as)"
+lv_make_locker_user "$user"
+
+# ---- the desktop ----------------------------------------------------------------------------
+# Everything below runs against $DISPLAY (the saver's X server) and $shown (the server whose
+# screen shows the monitors: the same one, or the X server a nested compositor draws into).
+as_user() {  # as_user COMMAND...: in the compositor's session
+  setpriv --reuid="$user" --regid="$user" --init-groups env -i PATH=/usr/bin:/bin HOME=/nonexistent \
+    XDG_RUNTIME_DIR="$runtime" GSETTINGS_BACKEND=memory "$@"
+}
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+monitors_settled() {  # the manager may lay the outputs out anew after it starts
+  local now
+  now=$(lv_monitors)
+  [ -n "$now" ] && [ "$now" = "${settled:-}" ] && return 0
+  settled=$now
+  sleep 1
+  return 1
+}
+
+case "$desktop" in
+  openbox | mutter | kwin | xfwm4)
+    lv_xorg_dummy_start "$out/xorg.log"
+    case $? in 0) server=$LV_XORG_PID ;; 2) skip "$LV_WHY" ;; *) server=$LV_XORG_PID && fail "$LV_WHY" ;; esac
+    lv_output_on DUMMY0 640 480 0 0 && xrandr --output DUMMY0 --primary || fail "cannot set up the first output"
+    lv_output_on DUMMY1 480 270 640 0 || fail "cannot set up the second output"
+    case "$desktop" in
+      openbox) wm=(openbox) ;;
+      mutter) wm=(mutter --x11 --replace) ;;
+      kwin) wm=(kwin_x11 --replace) ;;
+      xfwm4) wm=(xfwm4 --replace) ;;
+    esac
+    command -v "${wm[0]}" >/dev/null || fail "no ${wm[0]}"
+    GSETTINGS_BACKEND=memory dbus-run-session -- "${wm[@]}" >"$out/wm.log" 2>&1 &
+    pids+=($!)
+    poll 30 wm_running || fail "the window manager did not start"
+    shown=$DISPLAY
+    ;;
+  mutter-xwayland | kwin-xwayland)
+    lv_own_xvfb 250 269 1280x480x24 || fail "no Xvfb"
+    server=$LV_OWN_XVFB
+    shown=$DISPLAY
+    runtime=$(mktemp -d /tmp/lv-desktop.XXXXXX)
+    chown "$user" "$runtime" && chmod 700 "$runtime"
+    if [ "$desktop" = mutter-xwayland ]; then
+      as_user DISPLAY="$shown" MUTTER_DEBUG_NUM_DUMMY_MONITORS=2 MUTTER_DEBUG_DUMMY_MODE_SPECS=640x480 \
+        dbus-run-session -- mutter --nested --wayland --wayland-display lv-wayland >"$out/compositor.log" 2>&1 &
+    else
+      # This sandbox refuses the file capability /usr/bin/kwin_wayland carries; a copy has none.
+      cp /usr/bin/kwin_wayland "$runtime/kwin_wayland" || fail "no kwin_wayland"
+      chmod 755 "$runtime/kwin_wayland"
+      as_user DISPLAY="$shown" dbus-run-session -- "$runtime/kwin_wayland" --x11-display "$shown" --width 640 \
+        --height 480 --output-count 2 --xwayland --no-lockscreen --socket lv-wayland >"$out/compositor.log" 2>&1 &
+    fi
+    compositor=$!
+    pids+=("$compositor")
+    # Its Xwayland: the one started under this compositor (sockets of earlier runs may be
+    # left behind, and their numbers used again), once it answers with two monitors.
+    xwayland_found() {
+      local p q n
+      for p in $(pgrep -u "$user" -x Xwayland); do
+        q=$p
+        while [ -n "$q" ] && [ "$q" -gt 1 ] && [ "$q" != "$compositor" ]; do
+          q=$(awk '/^PPid:/ { print $2 }' "/proc/$q/status" 2>/dev/null)
+        done
+        [ "$q" = "$compositor" ] || continue
+        n=$(tr '\0' '\n' <"/proc/$p/cmdline" | grep -m1 -E '^:[0-9]+$') || continue
+        XAUTHORITY=$(ls "$runtime"/.mutter-Xwaylandauth.* 2>/dev/null | head -n1)
+        if [ -n "$XAUTHORITY" ]; then export XAUTHORITY; else unset XAUTHORITY; fi
+        # KWin's Xwayland lets in only its own user: let root in too.
+        [ "$desktop" = kwin-xwayland ] && as_user DISPLAY="$n" xhost +si:localuser:root >/dev/null 2>&1
+        [ "$(DISPLAY="$n" xrandr --listmonitors 2>/dev/null | head -n1)" = "Monitors: 2" ] &&
+          { export DISPLAY="$n"; return 0; }
+      done
+      return 1
+    }
+    poll 40 xwayland_found || fail "no Xwayland with two monitors came up"
+    if [ "$desktop" = kwin-xwayland ]; then
+      # Each output is a window of the Xvfb, all at 0,0: put the second beside the first.
+      two_nests() {
+        mapfile -t nests < <(DISPLAY=$shown xwininfo -root -children 2>/dev/null |
+          awk '/"KDE Wayland Compositor/ { print $1 }' | sort)
+        [ "${#nests[@]}" = 2 ]
+      }
+      poll 10 two_nests || fail "not two KWin output windows: ${nests[*]}"
+      DISPLAY=$shown xdotool windowmove "${nests[1]}" 640 0
+    fi
+    ;;
+  *) fail "unknown desktop $desktop" ;;
+esac
+poll 30 monitors_settled || fail "the monitors never settled: $(lv_monitors | tr '\n' ';')"
+mapfile -t heads < <(lv_monitors)
+[ "${#heads[@]}" = 2 ] || fail "not two monitors: ${heads[*]}"
+modes_before=$(lv_monitors)
+echo "desktop $desktop on $DISPLAY; monitors (W H X Y, primary first): ${heads[*]/%/;}"
+
+# Where the monitors are on the screen that shows them: nested outputs side by side from 0,0.
+shown_at() {  # shown_at INDEX: "W H X Y" on $shown
+  local w h x y
+  read -r w h x y <<<"${heads[$1]}"
+  case "$desktop" in *-xwayland) x=$(($1 * 640)) y=0 ;; esac
+  echo "$w $h $x $y"
+}
+
+# Panels on top of each monitor, and a normal window that holds the focus.
+docks=0
+for head in "${heads[@]}"; do
+  read -r w h x y <<<"$head"
+  "$desk" dock "$x" "$y" "$w" 24 "$dock_colour" >"$out/dock$docks.out" 2>&1 &
+  pids+=($!)
+  poll 10 grep -q ready "$out/dock$docks.out" || fail "the dock did not show"
+  docks=$((docks + 1))
+done
+if [ "$desktop" = "${desktop%-xwayland}" ]; then
+  xmessage -geometry 300x80+60+80 "the focus is here" >/dev/null 2>&1 &
+  pids+=($!)
+  has_focus() { local f; f=$(xdotool getwindowfocus 2>/dev/null) && [ "$f" -gt 1 ] && xdotool getwindowname "$f" 2>/dev/null | grep -q xmessage; }
+  poll 10 has_focus || echo "note: the window manager gave the new window no focus"
+fi
+focus_before=$(xdotool getwindowfocus 2>/dev/null)
+states() { for w in $(xdotool search --name . 2>/dev/null); do echo "$w $(xprop -id "$w" _NET_WM_STATE 2>/dev/null)"; done | sort; }
+states_before=$(states)
+
+# ---- looking at the screen ------------------------------------------------------------------
+shoot() { DISPLAY=$shown import -window root "$1" 2>/dev/null; }
+dock_pixels() { convert "$1" -alpha off -fill black +opaque "$dock_colour" -fill white -opaque "$dock_colour" \
+  -format "%[fx:round(mean*w*h)]" info: 2>/dev/null; }
+bright() {  # bright SHOT W H X Y
+  convert "$1" -crop "$2x$3+$4+$5" +repage -alpha off -colorspace gray -threshold 30% \
+    -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
+}
+lit() {
+  local i
+  shoot "$1" && [ "$(dock_pixels "$1")" = 0 ] || return 1
+  for i in "${!heads[@]}"; do
+    # shellcheck disable=SC2046
+    [ "$(bright "$1" $(shown_at "$i"))" -gt 0 ] || return 1
+  done
+}
+covered() {  # covered SHOT: every monitor matches the formula; figures into SHOT.txt
+  local i w h x y line
+  shoot "$1" || return 1
+  : >"$1.txt"
+  for i in "${!heads[@]}"; do
+    read -r w h x y <<<"$(shown_at "$i")"
+    convert "$1" -crop "${w}x$h+$x+$y" +repage "$1.$i.png" &&
+      line=$("$match" "$1.$i.png" --region $((w / 4)) $((h / 4)) $((w / 2)) $((h / 2))) ||
+      { echo "$line" >>"$out/mismatches.log"; return 1; }
+    echo "monitor ${heads[$i]// /,}: ${line#*: }" >>"$1.txt"
+  done
+}
+saver_windows() { xdotool search --onlyvisible --name "$title" 2>/dev/null; }
+describe_windows() {
+  local w info
+  for w in $(saver_windows); do
+    info=$(xwininfo -id "$w")
+    printf '  window %s: %sx%s at %s,%s, override-redirect %s, state [%s]\n' "$w" \
+      "$(awk '/Width:/ { print $2 }' <<<"$info")" "$(awk '/Height:/ { print $2 }' <<<"$info")" \
+      "$(awk '/Absolute upper-left X:/ { print $4 }' <<<"$info")" \
+      "$(awk '/Absolute upper-left Y:/ { print $4 }' <<<"$info")" \
+      "$(awk '/Override Redirect State:/ { print $4 }' <<<"$info")" \
+      "$(xprop -id "$w" _NET_WM_STATE 2>/dev/null | sed 's/.*= //; s/.*not found.*//')"
+  done
+}
+
+# run NAME ENDING CHECK: starts the saver, checks every monitor, ends it by ENDING (key or
+# click). CHECK: "match" compares each monitor with the formula; "lit" only looks for the
+# picture there and no dock (the match is dear on a loaded machine); "held" as "lit", with
+# the keyboard held by another program at the start.
+run() {
+  local name=$1 ending=$2 check=$3 shot=$out/$1 try t0 ended how
+  [ "$ending" = click ] && { read -r w h x y <<<"$(shown_at 1)"; DISPLAY=$shown xdotool mousemove $((x + w / 2)) $((y + h / 2)); }
+  [ "$ending" = key ] && { read -r w h x y <<<"$(shown_at 0)"; DISPLAY=$shown xdotool mousemove $((x + w / 2)) $((y + h / 2)); }
+  lv_launch_recorded "$out" "$name" "$saver" /s || fail "$name: the saver did not start"
+  pids+=("$LV_RECORDER")
+  poll 60 lit "$shot-lit.png" || fail "$name: not every monitor shows the saver (see $shot-lit.png)"
+  if [ "$check" = match ]; then
+    # A shot of a compositing manager's screen can mix two frames: a few tries.
+    for try in 1 2 3 4 5 6 7 8; do
+      covered "$shot-$try.png" && break
+      [ "$try" = 8 ] && fail "$name: no shot matches the formula on every monitor (see $out/mismatches.log)"
+    done
+    while read -r line; do pass "$name: $line"; done <"$shot-$try.png.txt"
+    pass "$name: dock pixels left: $(dock_pixels "$shot-$try.png") of $docks docks"
+  else
+    pass "$name: the picture on every monitor, dock pixels left: $(dock_pixels "$shot-lit.png") of $docks docks"
+  fi
+  describe_windows
+  [ "$(lv_monitors)" = "$modes_before" ] || fail "$name: the monitors changed: $(lv_monitors | tr '\n' ';')"
+  [ -s "$out/$name.status" ] && fail "$name: the saver ended on its own: $(cat "$out/$name.status")"
+  if [ "$check" = held ]; then
+    poll 10 grep -q "another program holds the keyboard" "$out/$name.err" ||
+      fail "$name: no line about the held keyboard"
+    pass "$name: said: $(cat "$out/$name.err")"
+    poll 10 grep -q released "$out/holder.out" || fail "$name: the holder did not let go"
+    sleep 1.5  # the saver tries again once a second
+  fi
+  t0=$(date +%s%N)
+  if [ "$ending" = key ]; then DISPLAY=$shown xdotool key x; else DISPLAY=$shown xdotool click 1; fi
+  poll 10 test -s "$out/$name.status" || fail "$name: still running 10 s after the $ending"
+  how=$(cat "$out/$name.status") ended=$(cat "$out/$name.ended")
+  [ "$how" = "code 0" ] || fail "$name: ended by the $ending with $how"
+  pass "$name: the $ending ended it with code 0 after $(((ended - t0) / 1000000)) ms"
+  poll 5 test -z "$(saver_windows)" || fail "$name: saver windows left: $(saver_windows)"
+}
+
+run first key match
+if [ "$desktop" = "${desktop%-xwayland}" ]; then
+  run second click lit
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$focus_before" ] ||
+    fail "the focus did not come back to $focus_before (now $(xdotool getwindowfocus 2>/dev/null))"
+  pass "the focus is back on window $focus_before"
+  [ "$(states)" = "$states_before" ] || { diff <(echo "$states_before") <(states); fail "window states changed"; }
+  pass "no window's state changed, no mode changed"
+fi
+if [ "$desktop" = openbox ]; then
+  # Another program holds the keyboard when the saver starts, and lets go 3 s later.
+  "$desk" hold-keyboard 3 >"$out/holder.out" 2>&1 &
+  holder=$!
+  pids+=("$holder")
+  poll 5 grep -q ready "$out/holder.out" || fail "the holder did not take the keyboard"
+  run held key held
+  # The README's line for desktops without a locker: xautolock starts it (asked to lock now
+  # rather than after its shortest idle time, a minute), a key ends it.
+  xautolock -time 10 -locker "$saver /s" >"$out/xautolock.log" 2>&1 &
+  pids+=($!)
+  sleep 1
+  xautolock -locknow || fail "xautolock -locknow failed"
+  poll 60 lit "$out/xautolock-lit.png" || fail "xautolock did not start the saver (see $out/xautolock-lit.png)"
+  pass "xautolock: the picture on every monitor, dock pixels left: $(dock_pixels "$out/xautolock-lit.png")"
+  xdotool key x
+  poll 10 test -z "$(saver_windows)" ||
+    fail "xautolock's saver still runs after a key: windows $(saver_windows | tr '\n' ' '), $(pgrep -af "$saver")"
+  poll 5 test -z "$(pgrep -f "^$saver /s")" || fail "xautolock's saver process is still there"
+  pass "xautolock: a key ended it"
+fi
+echo "PASS ($desktop)"

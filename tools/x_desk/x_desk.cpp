@@ -1,0 +1,99 @@
+// lumivane-x-desk: pieces of a desktop that the full-screen saver must cover or live with.
+//   lumivane-x-desk dock X Y WIDTH HEIGHT #RRGGBB   a panel: a dock window with a strut at the
+//                                                   top of its monitor, above normal windows
+//   lumivane-x-desk hold-keyboard SECONDS           holds an active keyboard grab, as an open
+//                                                   menu does, then lets go ("released")
+// Each prints "ready" once it stands, and runs until killed or its time is up.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: lumivane-x-desk dock X Y WIDTH HEIGHT #RRGGBB\n"
+               "       lumivane-x-desk hold-keyboard SECONDS\n");
+  return 2;
+}
+
+void waitForMap(Display* display, Window window) {
+  XEvent event;
+  do XWindowEvent(display, window, StructureNotifyMask, &event);
+  while (event.type != MapNotify);
+}
+
+int dock(Display* display, int x, int y, int width, int height, const char* colourName) {
+  const int screen = DefaultScreen(display);
+  XColor colour{};
+  if (XParseColor(display, DefaultColormap(display, screen), colourName, &colour) == 0 ||
+      XAllocColor(display, DefaultColormap(display, screen), &colour) == 0) {
+    std::fprintf(stderr, "lumivane-x-desk: not a colour: %s\n", colourName);
+    return 2;
+  }
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = colour.pixel;
+  attributes.event_mask = StructureNotifyMask;
+  const Window window = XCreateWindow(display, RootWindow(display, screen), x, y, width, height, 0, CopyFromParent,
+                                      InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+  const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+  Atom dockType = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+  XChangeProperty(display, window, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&dockType), 1);
+  // A top strut over the panel's own span: left, right, top, bottom, then the start and end
+  // of each side's span.
+  long strut[12] = {0, 0, y + height, 0, 0, 0, 0, 0, x, x + width - 1, 0, 0};
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(strut), 12);
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(strut), 4);
+  // Every window manager honours the place a dock asks for.
+  XSizeHints hints{};
+  hints.flags = USPosition | USSize | PMinSize | PMaxSize;
+  hints.x = x, hints.y = y, hints.width = hints.min_width = hints.max_width = width;
+  hints.height = hints.min_height = hints.max_height = height;
+  XSetWMNormalHints(display, window, &hints);
+  XStoreName(display, window, "lumivane-test-dock");
+  XMapWindow(display, window);
+  waitForMap(display, window);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  XEvent event;
+  while (true) XNextEvent(display, &event);
+}
+
+int holdKeyboard(Display* display, int seconds) {
+  const Window root = DefaultRootWindow(display);
+  if (XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess) {
+    std::fprintf(stderr, "lumivane-x-desk: the keyboard is held already\n");
+    return 1;
+  }
+  XSync(display, False);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  sleep(static_cast<unsigned>(seconds));
+  XUngrabKeyboard(display, CurrentTime);
+  XSync(display, False);
+  std::printf("released\n");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "lumivane-x-desk: cannot open the display\n");
+    return 1;
+  }
+  if (std::strcmp(argv[1], "dock") == 0 && argc == 7) {
+    return dock(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), argv[6]);
+  }
+  if (std::strcmp(argv[1], "hold-keyboard") == 0 && argc == 3) return holdKeyboard(display, std::atoi(argv[2]));
+  return usage();
+}
