@@ -28,7 +28,9 @@ dock_colour="#FF00FF"  # never in the picture, which has no green-free bright co
 
 pids=()
 server=""
+session=""  # the desktop's process group: its manager, session bus and what that bus started
 cleanup() {
+  [ -n "$session" ] && kill -- "-$session" 2>/dev/null
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
   if [ -n "${runtime:-}" ]; then
@@ -52,10 +54,10 @@ lv_make_locker_user "$user"
 # ---- the desktop ----------------------------------------------------------------------------
 # Everything below runs against $DISPLAY (the saver's X server) and $shown (the server whose
 # screen shows the monitors: the same one, or the X server a nested compositor draws into).
-as_user() {  # as_user COMMAND...: in the compositor's session
-  setpriv --reuid="$user" --regid="$user" --init-groups env -i PATH=/usr/bin:/bin HOME=/nonexistent \
-    XDG_RUNTIME_DIR="$runtime" GSETTINGS_BACKEND=memory "$@"
-}
+# as_user COMMAND...: in the compositor's session. Started in the background as
+# `setsid "${as_user[@]}" ...`, $! leads the process group that cleanup ends as a whole.
+as_user=(setpriv --reuid="$user" --regid="$user" --init-groups env -i PATH=/usr/bin:/bin HOME=/nonexistent
+  GSETTINGS_BACKEND=memory)
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 monitors_settled() {  # the manager may lay the outputs out anew after it starts
   local now
@@ -79,8 +81,9 @@ case "$desktop" in
       xfwm4) wm=(xfwm4 --replace) ;;
     esac
     command -v "${wm[0]}" >/dev/null || fail "no ${wm[0]}"
-    GSETTINGS_BACKEND=memory dbus-run-session -- "${wm[@]}" >"$out/wm.log" 2>&1 &
-    pids+=($!)
+    GSETTINGS_BACKEND=memory setsid dbus-run-session -- "${wm[@]}" >"$out/wm.log" 2>&1 &
+    session=$!
+    pids+=("$session")
     poll 30 wm_running || fail "the window manager did not start"
     shown=$DISPLAY
     ;;
@@ -91,16 +94,17 @@ case "$desktop" in
     runtime=$(mktemp -d /tmp/lv-desktop.XXXXXX)
     chown "$user" "$runtime" && chmod 700 "$runtime"
     if [ "$desktop" = mutter-xwayland ]; then
-      as_user DISPLAY="$shown" MUTTER_DEBUG_NUM_DUMMY_MONITORS=2 MUTTER_DEBUG_DUMMY_MODE_SPECS=640x480 \
+      setsid "${as_user[@]}" XDG_RUNTIME_DIR="$runtime" DISPLAY="$shown" MUTTER_DEBUG_NUM_DUMMY_MONITORS=2 \
+        MUTTER_DEBUG_DUMMY_MODE_SPECS=640x480 \
         dbus-run-session -- mutter --nested --wayland --wayland-display lv-wayland >"$out/compositor.log" 2>&1 &
     else
       # This sandbox refuses the file capability /usr/bin/kwin_wayland carries; a copy has none.
       cp /usr/bin/kwin_wayland "$runtime/kwin_wayland" || fail "no kwin_wayland"
       chmod 755 "$runtime/kwin_wayland"
-      as_user DISPLAY="$shown" dbus-run-session -- "$runtime/kwin_wayland" --x11-display "$shown" --width 640 \
-        --height 480 --output-count 2 --xwayland --no-lockscreen --socket lv-wayland >"$out/compositor.log" 2>&1 &
+      setsid "${as_user[@]}" XDG_RUNTIME_DIR="$runtime" DISPLAY="$shown" dbus-run-session -- "$runtime/kwin_wayland" \
+        --x11-display "$shown" --width 640 --height 480 --output-count 2 --xwayland --no-lockscreen --socket lv-wayland >"$out/compositor.log" 2>&1 &
     fi
-    compositor=$!
+    compositor=$! session=$!
     pids+=("$compositor")
     # Its Xwayland: the one started under this compositor (sockets of earlier runs may be
     # left behind, and their numbers used again), once it answers with two monitors.
@@ -116,7 +120,7 @@ case "$desktop" in
         XAUTHORITY=$(ls "$runtime"/.mutter-Xwaylandauth.* 2>/dev/null | head -n1)
         if [ -n "$XAUTHORITY" ]; then export XAUTHORITY; else unset XAUTHORITY; fi
         # KWin's Xwayland lets in only its own user: let root in too.
-        [ "$desktop" = kwin-xwayland ] && as_user DISPLAY="$n" xhost +si:localuser:root >/dev/null 2>&1
+        [ "$desktop" = kwin-xwayland ] && "${as_user[@]}" DISPLAY="$n" xhost +si:localuser:root >/dev/null 2>&1
         [ "$(DISPLAY="$n" xrandr --listmonitors 2>/dev/null | head -n1)" = "Monitors: 2" ] &&
           { export DISPLAY="$n"; return 0; }
       done
