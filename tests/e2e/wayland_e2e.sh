@@ -14,6 +14,9 @@
 #              (a nested sway loses one of its windows): its surface goes, the saver goes on
 #              drawing the other one.
 #   swayidle   `swayidle -w timeout 2 lumivane` starts it on an idle session.
+#   unanswered a socket that takes connections and never answers, and a sway stopped by
+#              SIGSTOP: --wayland ends with 0 after one line within 3 s (and a little); with
+#              no switch the same line says it draws on X, and it does.
 #   fallback   with an X display beside: weston (no layer-shell) or a WAYLAND_DISPLAY that names
 #              nothing draw on X and say why in one line; --wayland without a compositor
 #              refuses in one line; --x11 on sway draws on X.
@@ -92,6 +95,35 @@ running() { kill -0 "$started" 2>/dev/null && [ ! -s "$work/$started_name.status
 drawn() {
   grim -o "$1" "$work/drawn.png" 2>/dev/null &&
     [ "$(convert "$work/drawn.png" -format '%[fx:standard_deviation > 0.02]' info:)" = 1 ]
+}
+
+# With an X display beside (lv_own_xvfb): the run draws on X, said so in one line (the only
+# one on standard error), and ends on a key there.
+x_shows_effect() {
+  import -window root "$work/x.png" 2>/dev/null &&
+    [ "$(convert "$work/x.png" -format '%[fx:standard_deviation > 0.02]' info:)" = 1 ] &&
+    x_line=$("$match" "$work/x.png" --max-time "$(clock_bound)")
+}
+on_x() {  # on_x NAME EXPECTED_LINE
+  poll 30 x_shows_effect || fail "$1: nothing drawn on X"
+  echo "$1 on X: $x_line"
+  if [ -n "$2" ]; then
+    grep -F -- "$2" "$work/$1.err" >/dev/null || fail "$1: no line saying '$2'"
+    [ "$(grep -vc 'Plane001' "$work/$1.err")" -eq 1 ] || fail "$1: more than one line on standard error"
+    echo "$1 said: $(grep -F -- "$2" "$work/$1.err")"
+  fi
+  xdotool key q
+  poll 5 test -s "$work/$1.status" || fail "$1: a key on X did not end it"
+}
+
+# refused_within NAME MS: NAME ended with 0 no later than MS after its launch, after one line.
+refused_within() {
+  poll 10 test -s "$work/$1.status" || fail "$1 still running"
+  local took=$((($(cat "$work/$1.ended") - launched_at) / 1000000))
+  [ "$(cat "$work/$1.status")" = "code 0" ] || fail "$1 ended by $(cat "$work/$1.status")"
+  [ "$(grep -vc 'Plane001' "$work/$1.err")" -eq 1 ] || fail "$1: not one line: $(cat "$work/$1.err")"
+  [ "$took" -le "$2" ] || fail "$1 ended $took ms after its launch (at most $2 ms)"
+  echo "$1: $(cat "$work/$1.err") (code 0, after $took ms)"
 }
 
 case "$scenario" in
@@ -236,24 +268,33 @@ case "$scenario" in
     poll 5 sh -c "! pgrep -f -x '$saver' >/dev/null" || fail "a key did not end the saver swayidle started"
     echo "a key ended it"
     ;;
+  unanswered)
+    lv_own_xvfb 200 240 320x240x24 || fail "no Xvfb"
+    xserver=$LV_OWN_XVFB
+    # A socket that takes connections and never says a word.
+    mkdir -m 700 "$work/run"
+    perl -MIO::Socket::UNIX -e '
+      my $s = IO::Socket::UNIX->new(Type => SOCK_STREAM(), Local => $ARGV[0], Listen => 5) or die "listen: $!";
+      my @held; while (my $c = $s->accept) { push @held, $c }' "$work/run/silent" &
+    pids+=("$!")
+    poll 5 test -S "$work/run/silent" || fail "no silent socket"
+    export XDG_RUNTIME_DIR=$work/run WAYLAND_DISPLAY=silent
+    launch forced /s --wayland
+    refused_within forced 4500
+    grep -q "option '--wayland': the Wayland compositor at 'silent' did not answer within 3 s" "$work/forced.err" ||
+      fail "--wayland: not the line expected"
+    launch either /s
+    on_x either "the Wayland compositor at 'silent' did not answer within 3 s: drawing through X11"
+    # A compositor stopped by a signal: its socket still takes connections.
+    lv_sway_start 1 "output HEADLESS-1 mode 640x480" || fail "no sway"
+    kill -STOP "$LV_SWAY_PID"
+    launch stopped /s --wayland
+    refused_within stopped 4500
+    kill -CONT "$LV_SWAY_PID"
+    ;;
   fallback)
     lv_own_xvfb 200 240 320x240x24 || fail "no Xvfb"
     xserver=$LV_OWN_XVFB
-    x_shows_effect() {
-      import -window root "$work/x.png" 2>/dev/null &&
-        [ "$(convert "$work/x.png" -format '%[fx:standard_deviation > 0.02]' info:)" = 1 ] &&
-        x_line=$("$match" "$work/x.png" --max-time "$(clock_bound)")
-    }
-    on_x() {  # on_x NAME EXPECTED_LINE: the run draws on X, says so in one line, ends on a key
-      poll 30 x_shows_effect || fail "$1: nothing drawn on X"
-      echo "$1 on X: $x_line"
-      if [ -n "$2" ]; then
-        grep -F -- "$2" "$work/$1.err" >/dev/null || fail "$1: no line saying '$2'"
-        echo "$1 said: $(grep -F -- "$2" "$work/$1.err")"
-      fi
-      xdotool key q
-      poll 5 test -s "$work/$1.status" || fail "$1: a key on X did not end it"
-    }
     lv_weston_start || fail "no weston"
     launch weston /s
     on_x weston "offers no layer-shell (zwlr_layer_shell_v1): drawing through X11"

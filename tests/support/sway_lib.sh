@@ -77,7 +77,8 @@ lv_weston_start() {
 # lv_compositors_stop: every compositor this run started, and their folders.
 lv_compositors_stop() {
   local p
-  for p in "${LV_COMPOSITORS[@]}"; do kill "$p" 2>/dev/null; done
+  # A compositor a test stopped (SIGSTOP) takes the signal once it goes on.
+  for p in "${LV_COMPOSITORS[@]}"; do kill "$p" 2>/dev/null && kill -CONT "$p" 2>/dev/null; done
   for p in "${LV_COMPOSITORS[@]}"; do wait "$p" 2>/dev/null; done
   LV_COMPOSITORS=()
   [ -n "${LV_WAYLAND_DIR:-}" ] && rm -rf "$LV_WAYLAND_DIR"

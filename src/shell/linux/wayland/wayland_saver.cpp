@@ -3,7 +3,10 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <wayland-client.h>
 #include <wayland-egl.h>
@@ -44,6 +47,100 @@ void probeGlobal(void* data, wl_registry*, std::uint32_t, const char* interface,
 }
 void probeGlobalRemove(void*, wl_registry*, std::uint32_t) {}
 const wl_registry_listener kProbeListener = {probeGlobal, probeGlobalRemove};
+
+// --- the compositor's answers, in bounded time ---------------------------------------------
+
+// A compositor that accepts and never answers (stopped, or hung) must not hold the saver
+// for ever: connecting and each start-up round trip give up after this long.
+constexpr std::chrono::seconds kAnswerBound{3};
+using Clock = std::chrono::steady_clock;
+
+// The socket WAYLAND_DISPLAY names, as libwayland resolves it: an absolute path, or a name
+// in XDG_RUNTIME_DIR.
+std::string socketPath(const char* name, const char* runtime) {
+  if (name[0] == '/') return name;
+  return std::string(runtime) + "/" + name;
+}
+
+// Connects to the socket at PATH before the deadline. The file descriptor, or -1 with
+// *timedOut set when the compositor's queue of connections stayed full until then.
+int connectBy(const std::string& path, Clock::time_point deadline, bool* timedOut) {
+  *timedOut = false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return -1;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  while (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    // A blocking connect would wait on a full queue with no time-out: try again instead.
+    if (errno != EAGAIN && errno != EINTR) {
+      close(fd);
+      return -1;
+    }
+    if (Clock::now() >= deadline) {
+      *timedOut = true;
+      close(fd);
+      return -1;
+    }
+    platform::SleepMilliseconds(10);
+  }
+  // libwayland's own sockets block; its reads and writes never wait on them.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+enum class Answer { Given, Closed, Silent };
+
+void syncDone(void* data, wl_callback* callback, std::uint32_t) {
+  *static_cast<bool*>(data) = true;
+  wl_callback_destroy(callback);
+}
+const wl_callback_listener kSyncListener = {syncDone};
+
+// wl_display_roundtrip with a deadline: every event the compositor sent before its answer is
+// dispatched; Silent when no answer came in time, Closed when the connection broke.
+Answer roundTripBy(wl_display* display, Clock::time_point deadline) {
+  bool done = false;
+  wl_callback* sync = wl_display_sync(display);
+  wl_callback_add_listener(sync, &kSyncListener, &done);
+  Answer answer = Answer::Given;
+  while (!done) {
+    if (wl_display_dispatch_pending(display) < 0) {
+      answer = Answer::Closed;
+      break;
+    }
+    if (done) break;
+    if (wl_display_prepare_read(display) != 0) continue;
+    if (wl_display_flush(display) < 0 && errno != EAGAIN) {
+      wl_display_cancel_read(display);
+      answer = Answer::Closed;
+      break;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
+      wl_display_cancel_read(display);
+      answer = Answer::Silent;
+      break;
+    }
+    pollfd fd{wl_display_get_fd(display), POLLIN, 0};
+    const int ready = poll(&fd, 1, static_cast<int>(left));
+    if (ready > 0) {
+      if (wl_display_read_events(display) < 0) {
+        answer = Answer::Closed;
+        break;
+      }
+    } else {
+      wl_display_cancel_read(display);
+      if (ready < 0 && errno != EINTR) {
+        answer = Answer::Closed;
+        break;
+      }
+    }
+  }
+  if (!done) wl_callback_destroy(sync);
+  return answer;
+}
 
 // --- the run ----------------------------------------------------------------------------
 
@@ -474,6 +571,16 @@ int pollTimeout(const Run& run) {
   platform::EndProcess(0);
 }
 
+// A round trip of the start-up: a compositor that stops answering now ends the run.
+void startupRoundTrip(Run& run) {
+  const Answer answer = roundTripBy(run.display, Clock::now() + kAnswerBound);
+  if (answer == Answer::Closed) compositorGone();
+  if (answer == Answer::Silent) {
+    std::fputs("lumivane: the Wayland compositor did not answer within 3 s\n", stderr);
+    platform::EndProcess(0);
+  }
+}
+
 // One wait for the compositor: reads and dispatches what came, or returns at the timeout.
 void waitForEvents(Run& run, int timeout) {
   while (wl_display_prepare_read(run.display) != 0) {
@@ -512,20 +619,38 @@ WaylandProbe ProbeWayland() {
     probe.why = "XDG_RUNTIME_DIR is not set, so WAYLAND_DISPLAY names no socket";
     return probe;
   }
-  probe.display = wl_display_connect(nullptr);
+  const Clock::time_point deadline = Clock::now() + kAnswerBound;
+  const char* shownName = name != nullptr && *name != '\0' ? name : "WAYLAND_SOCKET";
+  if (socket != nullptr && *socket != '\0') {
+    probe.display = wl_display_connect(nullptr);  // a connection the parent made: nothing to wait for
+  } else {
+    const std::string path = socketPath(name, runtime);
+    bool timedOut = false;
+    const int fd = connectBy(path, deadline, &timedOut);
+    if (timedOut) {
+      probe.why = "the Wayland compositor at '" + ShownText(name) + "' did not answer within 3 s";
+      return probe;
+    }
+    if (fd >= 0) probe.display = wl_display_connect_to_fd(fd);
+  }
   if (probe.display == nullptr) {
-    probe.why = "no Wayland compositor answers at '" + ShownText(name != nullptr ? name : "WAYLAND_SOCKET") + "'";
+    probe.why = "no Wayland compositor answers at '" + ShownText(shownName) + "'";
     return probe;
   }
   ProbeGlobals globals;
   wl_registry* registry = wl_display_get_registry(probe.display);
   wl_registry_add_listener(registry, &kProbeListener, &globals);
-  const bool answered = wl_display_roundtrip(probe.display) >= 0;
+  const Answer answer = roundTripBy(probe.display, deadline);
   wl_registry_destroy(registry);
-  probe.layerShell = answered && globals.layerShell;
+  probe.layerShell = answer == Answer::Given && globals.layerShell;
   if (!probe.layerShell) {
-    probe.why = answered ? "the Wayland compositor offers no layer-shell (zwlr_layer_shell_v1)"
-                         : "the Wayland compositor closed the connection";
+    if (answer == Answer::Given) {
+      probe.why = "the Wayland compositor offers no layer-shell (zwlr_layer_shell_v1)";
+    } else if (answer == Answer::Closed) {
+      probe.why = "the Wayland compositor closed the connection";
+    } else {
+      probe.why = "the Wayland compositor at '" + ShownText(shownName) + "' did not answer within 3 s";
+    }
     wl_display_disconnect(probe.display);
     probe.display = nullptr;
   }
@@ -547,11 +672,12 @@ void RunWaylandSaver(LaunchOptions*) {
   platform::SetStartupFailureRelease([] {});
   run.registry = wl_display_get_registry(run.display);
   wl_registry_add_listener(run.registry, &kRegistryListener, nullptr);
-  if (wl_display_roundtrip(run.display) < 0) compositorGone();
+  startupRoundTrip(run);
   if (run.compositor == nullptr || run.layerShell == nullptr) failStartup("Failed to open window");
   setUpEgl(run);
   run.surfacesAllowed = true;
   for (auto& output : run.outputs) createSurface(*output);
+  startupRoundTrip(run);  // the first configure of each surface
   while (true) {
     drawReadySurfaces(run);
     waitForEvents(run, pollTimeout(run));
