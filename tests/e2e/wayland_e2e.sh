@@ -18,7 +18,8 @@
 #              SIGSTOP: --wayland ends with 0 after one line within 3 s (and a little); with
 #              no switch the same line says it draws on X, and it does.
 #   fallback   with an X display beside: weston (no layer-shell) or a WAYLAND_DISPLAY that names
-#              nothing draw on X and say why in one line; --wayland without a compositor
+#              nothing draw on X and say why in one line, as does a name too long for a
+#              socket path (refused in one line with --wayland); --wayland without a compositor
 #              refuses in one line; --x11 on sway draws on X.
 set -u
 scenario=$1 saver=$2 match=$3 pointer=$4
@@ -301,6 +302,14 @@ case "$scenario" in
     lv_compositors_stop
     WAYLAND_DISPLAY=nothing-here launch nothing /s
     on_x nothing "no Wayland compositor answers at 'nothing-here': drawing through X11"
+    # A name no socket path can hold: refused before libwayland prints it whole.
+    long=$(head -c 5000 /dev/zero | tr '\0' w)
+    WAYLAND_DISPLAY=$long launch long /s --wayland
+    refused_within long 2000
+    grep -q "option '--wayland': the socket path of WAYLAND_DISPLAY 'w\{40\}\.\.\.' is longer than 107 bytes$" \
+      "$work/long.err" || fail "a long name: not the line expected"
+    WAYLAND_DISPLAY=$long launch long_x /s
+    on_x long_x "is longer than 107 bytes: drawing through X11"
     lv_sway_start 1 "output HEADLESS-1 mode 640x480" || fail "no sway"
     launch forced /s --x11
     on_x forced ""

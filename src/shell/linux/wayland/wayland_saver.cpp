@@ -625,6 +625,12 @@ WaylandProbe ProbeWayland() {
     probe.display = wl_display_connect(nullptr);  // a connection the parent made: nothing to wait for
   } else {
     const std::string path = socketPath(name, runtime);
+    if (path.size() >= sizeof(sockaddr_un::sun_path)) {
+      // libwayland would print the whole path on a line of its own first.
+      probe.why = "the socket path of WAYLAND_DISPLAY '" + ShownText(name) + "' is longer than " +
+                  std::to_string(sizeof(sockaddr_un::sun_path) - 1) + " bytes";
+      return probe;
+    }
     bool timedOut = false;
     const int fd = connectBy(path, deadline, &timedOut);
     if (timedOut) {
