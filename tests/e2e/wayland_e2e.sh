@@ -8,8 +8,10 @@
 #   input      a key, then a click, each end it with 0 within 250 ms (a fresh compositor for
 #              each); pointer motion leaves it running with the cursor hidden.
 #   ends       the compositor killed: status 0 within 1 s; SIGTERM: death by SIGTERM; a second
-#              no-switch copy on the same session ends at once; --background outlives a key
-#              and a click.
+#              no-switch copy on the same session ends at once, whichever spelling of the
+#              socket it has; --background outlives a key and a click; a wallpaper and a saver
+#              run side by side, in either order (a second wallpaper does not), and a key
+#              ends the saver alone.
 #   remove     outputs out of sight cost no processor time; an output removed while it runs
 #              (a nested sway loses one of its windows): its surface goes, the saver goes on
 #              drawing the other one.
@@ -194,6 +196,15 @@ case "$scenario" in
     poll 5 test -s "$work/second.status" || fail "a second no-switch copy on the same session runs"
     [ "$(cat "$work/second.status")" = "code 0" ] || fail "second copy: $(cat "$work/second.status")"
     echo "a second no-switch copy on the session ended at once: $(cat "$work/second.status")"
+    # The same socket spelt otherwise is the same compositor.
+    WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY launch absolute
+    XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR/ launch slash
+    for copy in absolute slash; do
+      poll 5 test -s "$work/$copy.status" || fail "a second copy ($copy spelling of the socket) runs"
+      [ "$(cat "$work/$copy.status")" = "code 0" ] && [ ! -s "$work/$copy.err" ] ||
+        fail "$copy spelling: $(cat "$work/$copy.status") $(head -3 "$work/$copy.err")"
+    done
+    echo "the socket as an absolute path, and XDG_RUNTIME_DIR with a trailing slash: ended at once"
     t0=$(date +%s%N)
     kill -KILL "$LV_SWAY_PID"
     wait "$LV_SWAY_PID" 2>/dev/null
@@ -220,6 +231,38 @@ case "$scenario" in
     kill -TERM "$started"
     poll 5 test -s "$work/wallpaper.status" || fail "--background outlived SIGTERM"
     echo "--background: outlived a key and a click; SIGTERM ended it ($(cat "$work/wallpaper.status"))"
+    # A wallpaper and a saver side by side, started in either order: a key ends the saver
+    # alone. The protocol log shows when the saver has drawn.
+    saver_drew() { grep -Eq 'wl_surface@[0-9]+\.attach' "$work/$1.err"; }
+    for order in wallpaper-first saver-first; do
+      lv_compositors_stop
+      lv_sway_start 1 "output HEADLESS-1 mode 640x480" || fail "no sway"
+      if [ "$order" = wallpaper-first ]; then
+        launch "paper-$order" --background
+        paper=$started
+        poll 20 drawn HEADLESS-1 || fail "$order: --background: no effect"
+      fi
+      WAYLAND_DEBUG=client launch "saver-$order"
+      poll 20 saver_drew "saver-$order" || fail "$order: the saver did not draw beside the wallpaper"
+      if [ "$order" = saver-first ]; then
+        launch "paper-$order" --background
+        paper=$started
+      fi
+      launch "paper2-$order" --background
+      poll 5 test -s "$work/paper2-$order.status" || fail "$order: a second wallpaper runs"
+      sleep 1
+      [ ! -s "$work/paper-$order.status" ] || fail "$order: the wallpaper ended: $(cat "$work/paper-$order.status")"
+      [ ! -s "$work/saver-$order.status" ] || fail "$order: the saver ended: $(cat "$work/saver-$order.status")"
+      wtype -s 400 q || fail "wtype"
+      poll 5 test -s "$work/saver-$order.status" || fail "$order: a key did not end the saver"
+      [ "$(cat "$work/saver-$order.status")" = "code 0" ] || fail "$order: saver: $(cat "$work/saver-$order.status")"
+      sleep 0.5
+      [ ! -s "$work/paper-$order.status" ] || fail "$order: the key ended the wallpaper too"
+      kill -TERM "$paper"
+      poll 5 test -s "$work/paper-$order.status" || fail "$order: the wallpaper outlived SIGTERM"
+      echo "$order: both ran (a second wallpaper did not); the key ended the saver (code 0)" \
+        "and left the wallpaper; SIGTERM ended it ($(cat "$work/paper-$order.status"))"
+    done
     ;;
   remove)
     lv_sway_start 1 "output HEADLESS-1 mode 640x360" || fail "no sway"

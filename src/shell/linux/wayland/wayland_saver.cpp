@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/linux/instance_guard_linux.h"
 #include "platform/platform.h"
 #include "render/gl_loader.h"
 #include "shell/app.h"
@@ -88,6 +90,21 @@ int connectBy(const std::string& path, Clock::time_point deadline, bool* timedOu
   // libwayland's own sockets block; its reads and writes never wait on them.
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
+}
+
+// The compositor's identity for the one-copy guard: the socket file's device and inode (one
+// socket, however WAYLAND_DISPLAY and XDG_RUNTIME_DIR spell it), else the peer's process.
+std::string sessionOf(wl_display* display, const std::string& path) {
+  struct stat info {};
+  if (!path.empty() && stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) {
+    return "socket " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+  }
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (getsockopt(wl_display_get_fd(display), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.pid > 0) {
+    return "process " + std::to_string(peer.pid);
+  }
+  return "unknown";
 }
 
 enum class Answer { Given, Closed, Silent };
@@ -621,10 +638,11 @@ WaylandProbe ProbeWayland() {
   }
   const Clock::time_point deadline = Clock::now() + kAnswerBound;
   const char* shownName = name != nullptr && *name != '\0' ? name : "WAYLAND_SOCKET";
+  std::string path;
   if (socket != nullptr && *socket != '\0') {
     probe.display = wl_display_connect(nullptr);  // a connection the parent made: nothing to wait for
   } else {
-    const std::string path = socketPath(name, runtime);
+    path = socketPath(name, runtime);
     if (path.size() >= sizeof(sockaddr_un::sun_path)) {
       // libwayland would print the whole path on a line of its own first.
       probe.why = "the socket path of WAYLAND_DISPLAY '" + ShownText(name) + "' is longer than " +
@@ -659,7 +677,9 @@ WaylandProbe ProbeWayland() {
     }
     wl_display_disconnect(probe.display);
     probe.display = nullptr;
+    return probe;
   }
+  probe.session = sessionOf(probe.display, path);
   return probe;
 }
 
@@ -692,7 +712,7 @@ void RunWaylandSaver(LaunchOptions*) {
 
 bool CheckSingleInstancePerWaylandSession(const LaunchOptions& options) {
   if (options.mode != Default) return true;
-  const char* name = std::getenv("WAYLAND_DISPLAY");
-  const std::string guard = std::string(kSingleInstanceName) + "@wayland:" + (name != nullptr ? name : "");
-  return platform::AcquireInstanceGuard(guard.c_str());
+  const char* role = gRun->layer == WaylandLayer::Background ? "wallpaper" : "saver";
+  const std::string guard = std::string(kSingleInstanceName) + "@wayland " + role + " " + gPrepared.session;
+  return platform::AcquireUnscopedInstanceGuard(guard.c_str());
 }
