@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The saver on real Wayland compositors: headless sway (layer-shell) and weston (none).
+# The saver on real Wayland compositors: headless sway and phoc (layer-shell), weston (none).
 #   wayland_e2e.sh SCENARIO SAVER MATCH POINTER
 # SAVER is lumivane, MATCH lumivane-match-shot, POINTER lumivane-wl-pointer. Scenarios:
 #   outputs    each output shows the effect at its own size, one of them at scale 2 (its
@@ -16,6 +16,8 @@
 #              (a nested sway loses one of its windows): its surface goes, the saver goes on
 #              drawing the other one.
 #   swayidle   `swayidle -w timeout 2 lumivane` starts it on an idle session.
+#   phoc       headless phoc, two outputs, started with no seat: both outputs covered; a
+#              pointer brings the seat, then a keyboard comes, and its key ends it with 0.
 #   unanswered a socket that takes connections and never answers, and a sway stopped by
 #              SIGSTOP: --wayland ends with 0 after one line within 3 s (and a little); with
 #              no switch the same line says it draws on X, and it does.
@@ -296,6 +298,24 @@ case "$scenario" in
     running || fail "the saver ended when an output went"
     shows_effect WL-1 || fail "WL-1 no longer drawn after WL-2 went"
     kill -TERM "$started"
+    ;;
+  phoc)
+    # A keyboard that comes after the saver (plugged in, or a Bluetooth one reconnecting) on
+    # a compositor that had no seat at all when the saver started.
+    lv_phoc_start || fail "no phoc"
+    launch run
+    poll 20 drawn HEADLESS-1 || fail "phoc: HEADLESS-1 shows no effect"
+    shows_effect HEADLESS-1 || fail "phoc: HEADLESS-1 does not match the formula"
+    shows_effect HEADLESS-2 || fail "phoc: HEADLESS-2 does not match the formula"
+    wtype q 2>/dev/null && fail "phoc offered a seat before any input device"
+    "$pointer" move 300 200 || fail "pointer move (the device that brings the seat)"
+    sleep 0.5
+    running || fail "the seat's arrival ended it"
+    # wtype waits 400 ms between making the keyboard and typing.
+    t0=$(date +%s%N)
+    wtype -s 400 q || fail "wtype"
+    poll 5 test -s "$work/run.status" || fail "a key from a keyboard that came later did not end it"
+    ended_within run 1500 "$t0"
     ;;
   swayidle)
     lv_sway_start 1 "output HEADLESS-1 mode 640x480" || fail "no sway"

@@ -74,6 +74,23 @@ lv_weston_start() {
   lv_wayland_wait "$LV_WESTON_PID" weston
 }
 
+# lv_phoc_start: phoc (Phosh's compositor, on wlroots) headless with two outputs, 640x480 and
+# 320x240. Without Xwayland (whose start makes one) it offers no wl_seat until an input
+# device exists, as on a phone or tablet with no keyboard attached.
+lv_phoc_start() {
+  lv_wayland_dir
+  printf '%s\n' "[core]" "xwayland = false" "[output:HEADLESS-1]" "mode = 640x480" "x = 0" "y = 0" \
+    "[output:HEADLESS-2]" "mode = 320x240" "x = 640" "y = 0" >"$LV_WAYLAND_DIR/phoc.ini"
+  chown "$LV_WAYLAND_USER" "$LV_WAYLAND_DIR/phoc.ini"
+  setpriv --reuid="$LV_WAYLAND_USER" --regid="$LV_WAYLAND_USER" --init-groups \
+    env -i PATH=/usr/bin:/bin HOME=/nonexistent XDG_RUNTIME_DIR="$LV_WAYLAND_DIR" GSETTINGS_BACKEND=memory \
+    WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 \
+    phoc -C "$LV_WAYLAND_DIR/phoc.ini" >"$LV_WAYLAND_DIR/phoc.log" 2>&1 &
+  LV_PHOC_PID=$!
+  LV_COMPOSITORS+=("$LV_PHOC_PID")
+  lv_wayland_wait "$LV_PHOC_PID" phoc
+}
+
 # lv_compositors_stop: every compositor this run started, and their folders.
 lv_compositors_stop() {
   local p

@@ -91,6 +91,17 @@ void UncoverOutput(Run& run, Output& output) {
   if (surface->surface != nullptr) wl_surface_destroy(surface->surface);
 }
 
+void AskForKeyboardAgain(Run& run) {
+  if (run.layer != WaylandLayer::Overlay) return;
+  for (auto& output : run.outputs) {
+    Surface* surface = output->surface.get();
+    if (surface == nullptr || !surface->configured) continue;
+    // The same value, committed: the compositor looks again at who has the keyboard.
+    zwlr_layer_surface_v1_set_keyboard_interactivity(surface->layer, 1);
+    wl_surface_commit(surface->surface);
+  }
+}
+
 void AddOutput(Run& run, wl_registry* registry, std::uint32_t name, std::uint32_t version) {
   auto output = std::make_unique<Output>();
   output->name = name;

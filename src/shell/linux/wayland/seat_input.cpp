@@ -66,6 +66,8 @@ void seatCapabilities(void*, wl_seat* seat, std::uint32_t caps) {
   if (keyboard && run.keyboard == nullptr) {
     run.keyboard = wl_seat_get_keyboard(seat);
     wl_keyboard_add_listener(run.keyboard, &kKeyboardListener, nullptr);
+    // phoc gives a seat that came after our surfaces no focus until they ask again.
+    AskForKeyboardAgain(run);
   } else if (!keyboard && run.keyboard != nullptr) {
     canRelease ? wl_keyboard_release(run.keyboard) : wl_keyboard_destroy(run.keyboard);
     run.keyboard = nullptr;

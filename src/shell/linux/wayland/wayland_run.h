@@ -85,6 +85,8 @@ void AddOutput(Run& run, wl_registry* registry, std::uint32_t name, std::uint32_
 void RemoveOutput(Run& run, std::uint32_t name);
 void CoverOutput(Run& run, Output& output);
 void UncoverOutput(Run& run, Output& output);
+// Asks again for the exclusive keyboard on every surface shown so far (a new keyboard).
+void AskForKeyboardAgain(Run& run);
 
 // egl_surfaces.cpp: one context for every surface, each surface drawn when its compositor
 // has shown the last frame.
