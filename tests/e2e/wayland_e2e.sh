@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The saver on real Wayland compositors: headless sway and phoc (layer-shell), weston (none).
+# The saver on real Wayland compositors: headless sway and phoc, nested KWin (layer-shell),
+# and weston (none).
 #   wayland_e2e.sh SCENARIO SAVER MATCH POINTER
 # SAVER is lumivane, MATCH lumivane-match-shot, POINTER lumivane-wl-pointer. Scenarios:
 #   outputs    each output shows the effect at its own size, one of them at scale 2 (its
@@ -16,6 +17,8 @@
 #              (a nested sway loses one of its windows): its surface goes, the saver goes on
 #              drawing the other one.
 #   swayidle   `swayidle -w timeout 2 lumivane` starts it on an idle session.
+#   kwin       KWin nested in an Xvfb, two outputs: both show the effect; a key sent through
+#              the nesting window ends it with 0.
 #   phoc       headless phoc, two outputs, started with no seat: both outputs covered; a
 #              pointer brings the seat, then a keyboard comes, and its key ends it with 0.
 #   unanswered a socket that takes connections and never answers, and a sway stopped by
@@ -316,6 +319,28 @@ case "$scenario" in
     wtype -s 400 q || fail "wtype"
     poll 5 test -s "$work/run.status" || fail "a key from a keyboard that came later did not end it"
     ended_within run 1500 "$t0"
+    ;;
+  kwin)
+    lv_own_xvfb 200 240 1280x480x24 || fail "no Xvfb"
+    xserver=$LV_OWN_XVFB
+    lv_kwin_start 2 || fail "no kwin"
+    launch run
+    # Each output's pixels: its window of the X display KWin is nested in.
+    output_shows_effect() {  # output_shows_effect INDEX
+      import -window "${LV_KWIN_WINDOWS[$1]}" "$work/kwin-$1.png" 2>/dev/null &&
+        [ "$(convert "$work/kwin-$1.png" -format '%[fx:standard_deviation > 0.02]' info:)" = 1 ] &&
+        kwin_line=$("$match" "$work/kwin-$1.png" --max-time "$(clock_bound)")
+    }
+    for i in "${!LV_KWIN_WINDOWS[@]}"; do
+      poll 30 output_shows_effect "$i" || fail "KWin output $((i + 1)) shows no effect"
+      echo "KWin output $((i + 1)): $kwin_line"
+    done
+    # KWin offers no virtual keyboard: the key goes to the window that nests its output.
+    xdotool windowfocus "${LV_KWIN_WINDOWS[0]}" || fail "cannot focus KWin's window"
+    sleep 0.3
+    t0=$(date +%s%N)
+    xdotool key q
+    ended_within run 1000 "$t0"
     ;;
   swayidle)
     lv_sway_start 1 "output HEADLESS-1 mode 640x480" || fail "no sway"
