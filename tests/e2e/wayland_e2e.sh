@@ -21,9 +21,9 @@
 #              the nesting window ends it with 0.
 #   phoc       headless phoc, two outputs, started with no seat: both outputs covered; a
 #              pointer brings the seat, then a keyboard comes, and its key ends it with 0.
-#   unanswered a socket that takes connections and never answers, and a sway stopped by
-#              SIGSTOP: --wayland ends with 0 after one line within 3 s (and a little); with
-#              no switch the same line says it draws on X, and it does.
+#   unanswered a socket that takes connections and never answers, one whose queue is full, and
+#              a sway stopped by SIGSTOP: --wayland ends with 0 after one line within 3 s (and
+#              a little); with no switch the same line says it draws on X, and it does.
 #   fallback   with an X display beside: weston (no layer-shell) or a WAYLAND_DISPLAY that names
 #              nothing draw on X and say why in one line, as does a name too long for a
 #              socket path (refused in one line with --wayland); --wayland without a compositor
@@ -360,18 +360,27 @@ case "$scenario" in
   unanswered)
     lv_own_xvfb 200 240 320x240x24 || fail "no Xvfb"
     xserver=$LV_OWN_XVFB
-    # A socket that takes connections and never says a word.
+    # A socket that takes connections and never says a word, and one whose queue of
+    # connections is full (where a blocking connect would wait).
     mkdir -m 700 "$work/run"
     perl -MIO::Socket::UNIX -e '
       my $s = IO::Socket::UNIX->new(Type => SOCK_STREAM(), Local => $ARGV[0], Listen => 5) or die "listen: $!";
       my @held; while (my $c = $s->accept) { push @held, $c }' "$work/run/silent" &
     pids+=("$!")
-    poll 5 test -S "$work/run/silent" || fail "no silent socket"
-    export XDG_RUNTIME_DIR=$work/run WAYLAND_DISPLAY=silent
-    launch forced /s --wayland
-    refused_within forced 4500
-    grep -q "option '--wayland': the Wayland compositor at 'silent' did not answer within 3 s" "$work/forced.err" ||
-      fail "--wayland: not the line expected"
+    perl -MIO::Socket::UNIX -e '
+      my $s = IO::Socket::UNIX->new(Type => SOCK_STREAM(), Local => $ARGV[0], Listen => 0) or die "listen: $!";
+      my $c = IO::Socket::UNIX->new(Type => SOCK_STREAM(), Peer => $ARGV[0]) or die "fill: $!";
+      sleep 120' "$work/run/full" &
+    pids+=("$!")
+    export XDG_RUNTIME_DIR=$work/run
+    for name in silent full; do
+      poll 5 test -S "$work/run/$name" || fail "no socket $name"
+      WAYLAND_DISPLAY=$name launch "forced-$name" /s --wayland
+      refused_within "forced-$name" 4500
+      grep -q "option '--wayland': the Wayland compositor at '$name' did not answer within 3 s" \
+        "$work/forced-$name.err" || fail "--wayland at $name: not the line expected"
+    done
+    export WAYLAND_DISPLAY=silent
     launch either /s
     on_x either "the Wayland compositor at 'silent' did not answer within 3 s: drawing through X11"
     # A compositor stopped by a signal: its socket still takes connections.
