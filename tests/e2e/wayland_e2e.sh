@@ -23,7 +23,8 @@
 #              pointer brings the seat, then a keyboard comes, and its key ends it with 0.
 #   unanswered a socket that takes connections and never answers, one whose queue is full, and
 #              a sway stopped by SIGSTOP: --wayland ends with 0 after one line within 3 s (and
-#              a little); with no switch the same line says it draws on X, and it does.
+#              a little); with no switch the same line says it draws on X, and it does. A
+#              socket that hangs up at once: one line at once.
 #   fallback   with an X display beside: weston (no layer-shell) or a WAYLAND_DISPLAY that names
 #              nothing draw on X and say why in one line, as does a name too long for a
 #              socket path (refused in one line with --wayland); --wayland without a compositor
@@ -372,13 +373,21 @@ case "$scenario" in
       my $c = IO::Socket::UNIX->new(Type => SOCK_STREAM(), Peer => $ARGV[0]) or die "fill: $!";
       sleep 120' "$work/run/full" &
     pids+=("$!")
+    # And one that hangs up at once.
+    perl -MIO::Socket::UNIX -e '
+      my $s = IO::Socket::UNIX->new(Type => SOCK_STREAM(), Local => $ARGV[0], Listen => 5) or die "listen: $!";
+      while (my $c = $s->accept) { close $c }' "$work/run/hangup" &
+    pids+=("$!")
     export XDG_RUNTIME_DIR=$work/run
-    for name in silent full; do
+    for case in "silent:the Wayland compositor at 'silent' did not answer within 3 s:4500" \
+      "full:the Wayland compositor at 'full' did not answer within 3 s:4500" \
+      "hangup:the Wayland compositor closed the connection:1500"; do
+      IFS=: read -r name line bound <<<"$case"
       poll 5 test -S "$work/run/$name" || fail "no socket $name"
       WAYLAND_DISPLAY=$name launch "forced-$name" /s --wayland
-      refused_within "forced-$name" 4500
-      grep -q "option '--wayland': the Wayland compositor at '$name' did not answer within 3 s" \
-        "$work/forced-$name.err" || fail "--wayland at $name: not the line expected"
+      refused_within "forced-$name" "$bound"
+      grep -qxF "lumivane: option '--wayland': $line" "$work/forced-$name.err" ||
+        fail "--wayland at $name: not the line expected"
     done
     export WAYLAND_DISPLAY=silent
     launch either /s
