@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The saver on real Wayland compositors: headless sway (layer-shell) and weston (none).
+# The saver on real Wayland compositors: headless sway and phoc, nested KWin (layer-shell),
+# and weston (none).
 #   wayland_e2e.sh SCENARIO SAVER MATCH POINTER
 # SAVER is lumivane, MATCH lumivane-match-shot, POINTER lumivane-wl-pointer. Scenarios:
 #   outputs    each output shows the effect at its own size, one of them at scale 2 (its
@@ -8,14 +9,25 @@
 #   input      a key, then a click, each end it with 0 within 250 ms (a fresh compositor for
 #              each); pointer motion leaves it running with the cursor hidden.
 #   ends       the compositor killed: status 0 within 1 s; SIGTERM: death by SIGTERM; a second
-#              no-switch copy on the same session ends at once; --background outlives a key
-#              and a click.
+#              no-switch copy on the same session ends at once, whichever spelling of the
+#              socket it has; --background outlives a key and a click; a wallpaper and a saver
+#              run side by side, in either order (a second wallpaper does not), and a key
+#              ends the saver alone.
 #   remove     outputs out of sight cost no processor time; an output removed while it runs
 #              (a nested sway loses one of its windows): its surface goes, the saver goes on
 #              drawing the other one.
 #   swayidle   `swayidle -w timeout 2 lumivane` starts it on an idle session.
+#   kwin       KWin nested in an Xvfb, two outputs: both show the effect; a key sent through
+#              the nesting window ends it with 0.
+#   phoc       headless phoc, two outputs, started with no seat: both outputs covered; a
+#              pointer brings the seat, then a keyboard comes, and its key ends it with 0.
+#   unanswered a socket that takes connections and never answers, one whose queue is full, and
+#              a sway stopped by SIGSTOP: --wayland ends with 0 after one line within 3 s (and
+#              a little); with no switch the same line says it draws on X, and it does. A
+#              socket that hangs up at once: one line at once.
 #   fallback   with an X display beside: weston (no layer-shell) or a WAYLAND_DISPLAY that names
-#              nothing draw on X and say why in one line; --wayland without a compositor
+#              nothing draw on X and say why in one line, as does a name too long for a
+#              socket path (refused in one line with --wayland); --wayland without a compositor
 #              refuses in one line; --x11 on sway draws on X.
 set -u
 scenario=$1 saver=$2 match=$3 pointer=$4
@@ -94,6 +106,35 @@ drawn() {
     [ "$(convert "$work/drawn.png" -format '%[fx:standard_deviation > 0.02]' info:)" = 1 ]
 }
 
+# With an X display beside (lv_own_xvfb): the run draws on X, said so in one line (the only
+# one on standard error), and ends on a key there.
+x_shows_effect() {
+  import -window root "$work/x.png" 2>/dev/null &&
+    [ "$(convert "$work/x.png" -format '%[fx:standard_deviation > 0.02]' info:)" = 1 ] &&
+    x_line=$("$match" "$work/x.png" --max-time "$(clock_bound)")
+}
+on_x() {  # on_x NAME EXPECTED_LINE
+  poll 30 x_shows_effect || fail "$1: nothing drawn on X"
+  echo "$1 on X: $x_line"
+  if [ -n "$2" ]; then
+    grep -F -- "$2" "$work/$1.err" >/dev/null || fail "$1: no line saying '$2'"
+    [ "$(grep -vc 'Plane001' "$work/$1.err")" -eq 1 ] || fail "$1: more than one line on standard error"
+    echo "$1 said: $(grep -F -- "$2" "$work/$1.err")"
+  fi
+  xdotool key q
+  poll 5 test -s "$work/$1.status" || fail "$1: a key on X did not end it"
+}
+
+# refused_within NAME MS: NAME ended with 0 no later than MS after its launch, after one line.
+refused_within() {
+  poll 10 test -s "$work/$1.status" || fail "$1 still running"
+  local took=$((($(cat "$work/$1.ended") - launched_at) / 1000000))
+  [ "$(cat "$work/$1.status")" = "code 0" ] || fail "$1 ended by $(cat "$work/$1.status")"
+  [ "$(grep -vc 'Plane001' "$work/$1.err")" -eq 1 ] || fail "$1: not one line: $(cat "$work/$1.err")"
+  [ "$took" -le "$2" ] || fail "$1 ended $took ms after its launch (at most $2 ms)"
+  echo "$1: $(cat "$work/$1.err") (code 0, after $took ms)"
+}
+
 case "$scenario" in
   outputs)
     lv_sway_start 2 "output HEADLESS-1 mode 640x480 position 0 0" \
@@ -161,6 +202,15 @@ case "$scenario" in
     poll 5 test -s "$work/second.status" || fail "a second no-switch copy on the same session runs"
     [ "$(cat "$work/second.status")" = "code 0" ] || fail "second copy: $(cat "$work/second.status")"
     echo "a second no-switch copy on the session ended at once: $(cat "$work/second.status")"
+    # The same socket spelt otherwise is the same compositor.
+    WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY launch absolute
+    XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR/ launch slash
+    for copy in absolute slash; do
+      poll 5 test -s "$work/$copy.status" || fail "a second copy ($copy spelling of the socket) runs"
+      [ "$(cat "$work/$copy.status")" = "code 0" ] && [ ! -s "$work/$copy.err" ] ||
+        fail "$copy spelling: $(cat "$work/$copy.status") $(head -3 "$work/$copy.err")"
+    done
+    echo "the socket as an absolute path, and XDG_RUNTIME_DIR with a trailing slash: ended at once"
     t0=$(date +%s%N)
     kill -KILL "$LV_SWAY_PID"
     wait "$LV_SWAY_PID" 2>/dev/null
@@ -187,6 +237,38 @@ case "$scenario" in
     kill -TERM "$started"
     poll 5 test -s "$work/wallpaper.status" || fail "--background outlived SIGTERM"
     echo "--background: outlived a key and a click; SIGTERM ended it ($(cat "$work/wallpaper.status"))"
+    # A wallpaper and a saver side by side, started in either order: a key ends the saver
+    # alone. The protocol log shows when the saver has drawn.
+    saver_drew() { grep -Eq 'wl_surface@[0-9]+\.attach' "$work/$1.err"; }
+    for order in wallpaper-first saver-first; do
+      lv_compositors_stop
+      lv_sway_start 1 "output HEADLESS-1 mode 640x480" || fail "no sway"
+      if [ "$order" = wallpaper-first ]; then
+        launch "paper-$order" --background
+        paper=$started
+        poll 20 drawn HEADLESS-1 || fail "$order: --background: no effect"
+      fi
+      WAYLAND_DEBUG=client launch "saver-$order"
+      poll 20 saver_drew "saver-$order" || fail "$order: the saver did not draw beside the wallpaper"
+      if [ "$order" = saver-first ]; then
+        launch "paper-$order" --background
+        paper=$started
+      fi
+      launch "paper2-$order" --background
+      poll 5 test -s "$work/paper2-$order.status" || fail "$order: a second wallpaper runs"
+      sleep 1
+      [ ! -s "$work/paper-$order.status" ] || fail "$order: the wallpaper ended: $(cat "$work/paper-$order.status")"
+      [ ! -s "$work/saver-$order.status" ] || fail "$order: the saver ended: $(cat "$work/saver-$order.status")"
+      wtype -s 400 q || fail "wtype"
+      poll 5 test -s "$work/saver-$order.status" || fail "$order: a key did not end the saver"
+      [ "$(cat "$work/saver-$order.status")" = "code 0" ] || fail "$order: saver: $(cat "$work/saver-$order.status")"
+      sleep 0.5
+      [ ! -s "$work/paper-$order.status" ] || fail "$order: the key ended the wallpaper too"
+      kill -TERM "$paper"
+      poll 5 test -s "$work/paper-$order.status" || fail "$order: the wallpaper outlived SIGTERM"
+      echo "$order: both ran (a second wallpaper did not); the key ended the saver (code 0)" \
+        "and left the wallpaper; SIGTERM ended it ($(cat "$work/paper-$order.status"))"
+    done
     ;;
   remove)
     lv_sway_start 1 "output HEADLESS-1 mode 640x360" || fail "no sway"
@@ -221,6 +303,46 @@ case "$scenario" in
     shows_effect WL-1 || fail "WL-1 no longer drawn after WL-2 went"
     kill -TERM "$started"
     ;;
+  phoc)
+    # A keyboard that comes after the saver (plugged in, or a Bluetooth one reconnecting) on
+    # a compositor that had no seat at all when the saver started.
+    lv_phoc_start || fail "no phoc"
+    launch run
+    poll 20 drawn HEADLESS-1 || fail "phoc: HEADLESS-1 shows no effect"
+    shows_effect HEADLESS-1 || fail "phoc: HEADLESS-1 does not match the formula"
+    shows_effect HEADLESS-2 || fail "phoc: HEADLESS-2 does not match the formula"
+    wtype q 2>/dev/null && fail "phoc offered a seat before any input device"
+    "$pointer" move 300 200 || fail "pointer move (the device that brings the seat)"
+    sleep 0.5
+    running || fail "the seat's arrival ended it"
+    # wtype waits 400 ms between making the keyboard and typing.
+    t0=$(date +%s%N)
+    wtype -s 400 q || fail "wtype"
+    poll 5 test -s "$work/run.status" || fail "a key from a keyboard that came later did not end it"
+    ended_within run 1500 "$t0"
+    ;;
+  kwin)
+    lv_own_xvfb 200 240 1280x480x24 || fail "no Xvfb"
+    xserver=$LV_OWN_XVFB
+    lv_kwin_start 2 || fail "no kwin"
+    launch run
+    # Each output's pixels: its window of the X display KWin is nested in.
+    output_shows_effect() {  # output_shows_effect INDEX
+      import -window "${LV_KWIN_WINDOWS[$1]}" "$work/kwin-$1.png" 2>/dev/null &&
+        [ "$(convert "$work/kwin-$1.png" -format '%[fx:standard_deviation > 0.02]' info:)" = 1 ] &&
+        kwin_line=$("$match" "$work/kwin-$1.png" --max-time "$(clock_bound)")
+    }
+    for i in "${!LV_KWIN_WINDOWS[@]}"; do
+      poll 30 output_shows_effect "$i" || fail "KWin output $((i + 1)) shows no effect"
+      echo "KWin output $((i + 1)): $kwin_line"
+    done
+    # KWin offers no virtual keyboard: the key goes to the window that nests its output.
+    xdotool windowfocus "${LV_KWIN_WINDOWS[0]}" || fail "cannot focus KWin's window"
+    sleep 0.3
+    t0=$(date +%s%N)
+    xdotool key q
+    ended_within run 1000 "$t0"
+    ;;
   swayidle)
     lv_sway_start 1 "output HEADLESS-1 mode 640x480" || fail "no sway"
     swayidle -w timeout 2 "exec $saver >$work/idle.out 2>$work/idle.err" >"$work/swayidle.log" 2>&1 &
@@ -236,30 +358,64 @@ case "$scenario" in
     poll 5 sh -c "! pgrep -f -x '$saver' >/dev/null" || fail "a key did not end the saver swayidle started"
     echo "a key ended it"
     ;;
+  unanswered)
+    lv_own_xvfb 200 240 320x240x24 || fail "no Xvfb"
+    xserver=$LV_OWN_XVFB
+    # A socket that takes connections and never says a word, and one whose queue of
+    # connections is full (where a blocking connect would wait).
+    mkdir -m 700 "$work/run"
+    perl -MIO::Socket::UNIX -e '
+      my $s = IO::Socket::UNIX->new(Type => SOCK_STREAM(), Local => $ARGV[0], Listen => 5) or die "listen: $!";
+      my @held; while (my $c = $s->accept) { push @held, $c }' "$work/run/silent" &
+    pids+=("$!")
+    perl -MIO::Socket::UNIX -e '
+      my $s = IO::Socket::UNIX->new(Type => SOCK_STREAM(), Local => $ARGV[0], Listen => 0) or die "listen: $!";
+      my $c = IO::Socket::UNIX->new(Type => SOCK_STREAM(), Peer => $ARGV[0]) or die "fill: $!";
+      sleep 120' "$work/run/full" &
+    pids+=("$!")
+    # And one that hangs up at once.
+    perl -MIO::Socket::UNIX -e '
+      my $s = IO::Socket::UNIX->new(Type => SOCK_STREAM(), Local => $ARGV[0], Listen => 5) or die "listen: $!";
+      while (my $c = $s->accept) { close $c }' "$work/run/hangup" &
+    pids+=("$!")
+    export XDG_RUNTIME_DIR=$work/run
+    for case in "silent:the Wayland compositor at 'silent' did not answer within 3 s:4500" \
+      "full:the Wayland compositor at 'full' did not answer within 3 s:4500" \
+      "hangup:the Wayland compositor closed the connection:1500"; do
+      IFS=: read -r name line bound <<<"$case"
+      poll 5 test -S "$work/run/$name" || fail "no socket $name"
+      WAYLAND_DISPLAY=$name launch "forced-$name" /s --wayland
+      refused_within "forced-$name" "$bound"
+      grep -qxF "lumivane: option '--wayland': $line" "$work/forced-$name.err" ||
+        fail "--wayland at $name: not the line expected"
+    done
+    export WAYLAND_DISPLAY=silent
+    launch either /s
+    on_x either "the Wayland compositor at 'silent' did not answer within 3 s: drawing through X11"
+    # A compositor stopped by a signal: its socket still takes connections.
+    lv_sway_start 1 "output HEADLESS-1 mode 640x480" || fail "no sway"
+    kill -STOP "$LV_SWAY_PID"
+    launch stopped /s --wayland
+    refused_within stopped 4500
+    kill -CONT "$LV_SWAY_PID"
+    ;;
   fallback)
     lv_own_xvfb 200 240 320x240x24 || fail "no Xvfb"
     xserver=$LV_OWN_XVFB
-    x_shows_effect() {
-      import -window root "$work/x.png" 2>/dev/null &&
-        [ "$(convert "$work/x.png" -format '%[fx:standard_deviation > 0.02]' info:)" = 1 ] &&
-        x_line=$("$match" "$work/x.png" --max-time "$(clock_bound)")
-    }
-    on_x() {  # on_x NAME EXPECTED_LINE: the run draws on X, says so in one line, ends on a key
-      poll 30 x_shows_effect || fail "$1: nothing drawn on X"
-      echo "$1 on X: $x_line"
-      if [ -n "$2" ]; then
-        grep -F -- "$2" "$work/$1.err" >/dev/null || fail "$1: no line saying '$2'"
-        echo "$1 said: $(grep -F -- "$2" "$work/$1.err")"
-      fi
-      xdotool key q
-      poll 5 test -s "$work/$1.status" || fail "$1: a key on X did not end it"
-    }
     lv_weston_start || fail "no weston"
     launch weston /s
     on_x weston "offers no layer-shell (zwlr_layer_shell_v1): drawing through X11"
     lv_compositors_stop
     WAYLAND_DISPLAY=nothing-here launch nothing /s
     on_x nothing "no Wayland compositor answers at 'nothing-here': drawing through X11"
+    # A name no socket path can hold: refused before libwayland prints it whole.
+    long=$(head -c 5000 /dev/zero | tr '\0' w)
+    WAYLAND_DISPLAY=$long launch long /s --wayland
+    refused_within long 2000
+    grep -q "option '--wayland': the socket path of WAYLAND_DISPLAY 'w\{40\}\.\.\.' is longer than 107 bytes$" \
+      "$work/long.err" || fail "a long name: not the line expected"
+    WAYLAND_DISPLAY=$long launch long_x /s
+    on_x long_x "is longer than 107 bytes: drawing through X11"
     lv_sway_start 1 "output HEADLESS-1 mode 640x480" || fail "no sway"
     launch forced /s --x11
     on_x forced ""

@@ -5,6 +5,7 @@
 
 LV_WAYLAND_USER=lumivane-test
 LV_COMPOSITORS=()
+LV_SESSIONS=()
 
 # lv_sway_start OUTPUTS [CONFIG LINE]...: a fresh headless sway with OUTPUTS outputs (sway
 # keeps seat and focus state from one client to the next: a case gets its own). Exports
@@ -74,12 +75,58 @@ lv_weston_start() {
   lv_wayland_wait "$LV_WESTON_PID" weston
 }
 
+# lv_phoc_start: phoc (Phosh's compositor, on wlroots) headless with two outputs, 640x480 and
+# 320x240. Without Xwayland (whose start makes one) it offers no wl_seat until an input
+# device exists, as on a phone or tablet with no keyboard attached.
+lv_phoc_start() {
+  lv_wayland_dir
+  printf '%s\n' "[core]" "xwayland = false" "[output:HEADLESS-1]" "mode = 640x480" "x = 0" "y = 0" \
+    "[output:HEADLESS-2]" "mode = 320x240" "x = 640" "y = 0" >"$LV_WAYLAND_DIR/phoc.ini"
+  chown "$LV_WAYLAND_USER" "$LV_WAYLAND_DIR/phoc.ini"
+  setpriv --reuid="$LV_WAYLAND_USER" --regid="$LV_WAYLAND_USER" --init-groups \
+    env -i PATH=/usr/bin:/bin HOME=/nonexistent XDG_RUNTIME_DIR="$LV_WAYLAND_DIR" GSETTINGS_BACKEND=memory \
+    WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 \
+    phoc -C "$LV_WAYLAND_DIR/phoc.ini" >"$LV_WAYLAND_DIR/phoc.log" 2>&1 &
+  LV_PHOC_PID=$!
+  LV_COMPOSITORS+=("$LV_PHOC_PID")
+  lv_wayland_wait "$LV_PHOC_PID" phoc
+}
+
+# lv_kwin_start OUTPUTS: KWin (KDE Plasma's compositor) nested in the X display of $DISPLAY,
+# each output a 640x480 window there, placed side by side; $LV_KWIN_WINDOWS lists them in
+# output order. Its binary carries a file capability (cap_sys_resource) that this sandbox
+# refuses, so it runs from a copy (cp drops it), under a session bus of its own.
+lv_kwin_start() {
+  local outputs=$1
+  lv_wayland_dir
+  cp /usr/bin/kwin_wayland "$LV_WAYLAND_DIR/kwin_wayland"
+  setpriv --reuid="$LV_WAYLAND_USER" --regid="$LV_WAYLAND_USER" --init-groups \
+    env -i PATH=/usr/bin:/bin HOME="$LV_WAYLAND_DIR" XDG_RUNTIME_DIR="$LV_WAYLAND_DIR" DISPLAY="$DISPLAY" \
+    dbus-run-session -- "$LV_WAYLAND_DIR/kwin_wayland" --x11-display "$DISPLAY" --width 640 --height 480 \
+    --output-count "$outputs" --xwayland --no-lockscreen --socket wayland-1 >"$LV_WAYLAND_DIR/kwin.log" 2>&1 &
+  # dbus-run-session ends with KWin and takes its bus with it: it is waited for, KWin is stopped.
+  LV_SESSIONS+=("$!")
+  lv_wayland_wait "$!" kwin || return 1
+  lv_kwin_pid() { LV_KWIN_PID=$(pgrep -P "${LV_SESSIONS[-1]}" -x kwin_wayland); }
+  poll 5 lv_kwin_pid || { echo "kwin: no process"; return 1; }
+  LV_COMPOSITORS+=("$LV_KWIN_PID")
+  lv_kwin_windows() {
+    mapfile -t LV_KWIN_WINDOWS < <(xwininfo -root -children | grep -F '"KDE Wayland Compositor (wayland-1)' |
+      awk '{ print $1 }' | sort)
+    [ "${#LV_KWIN_WINDOWS[@]}" -eq "$outputs" ]
+  }
+  poll 10 lv_kwin_windows || { echo "kwin: not $outputs windows"; return 1; }
+  local i
+  for i in "${!LV_KWIN_WINDOWS[@]}"; do xdotool windowmove "${LV_KWIN_WINDOWS[$i]}" $((i * 640)) 0; done
+}
+
 # lv_compositors_stop: every compositor this run started, and their folders.
 lv_compositors_stop() {
   local p
-  for p in "${LV_COMPOSITORS[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${LV_COMPOSITORS[@]}"; do wait "$p" 2>/dev/null; done
-  LV_COMPOSITORS=()
+  # A compositor a test stopped (SIGSTOP) takes the signal once it goes on.
+  for p in "${LV_COMPOSITORS[@]}"; do kill "$p" 2>/dev/null && kill -CONT "$p" 2>/dev/null; done
+  for p in "${LV_COMPOSITORS[@]}" "${LV_SESSIONS[@]}"; do wait "$p" 2>/dev/null; done
+  LV_COMPOSITORS=() LV_SESSIONS=()
   [ -n "${LV_WAYLAND_DIR:-}" ] && rm -rf "$LV_WAYLAND_DIR"
   LV_WAYLAND_DIR=""
 }

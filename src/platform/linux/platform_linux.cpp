@@ -1,5 +1,6 @@
 // Linux stand-ins for the Win32 services the core uses.
 #include "platform/platform.h"
+#include "platform/linux/instance_guard_linux.h"
 #include "platform/linux/resource_table.h"
 #include "platform/linux/x11.h"
 
@@ -57,13 +58,10 @@ bool FindResourceData(int id, const char* type, ResourceData* out) {
   return false;
 }
 
-bool AcquireInstanceGuard(const char* name) {
-  // A name in the abstract socket namespace: it dies with its process, crashed or killed,
-  // and leaves no file behind. The runtime folder (or the user) is part of the name, so
-  // each user, and each test run with a folder of its own, has its own guards.
-  const char* dir = std::getenv("XDG_RUNTIME_DIR");
-  std::string scope = (dir != nullptr && *dir != '\0') ? std::string(dir) : "uid" + std::to_string(getuid());
-  std::string key = "lumivane:" + scope + ":" + name;
+namespace {
+// Holds KEY in the abstract socket namespace: it dies with its process, crashed or killed,
+// and leaves no file behind.
+bool holdAbstractName(std::string key) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const std::size_t room = sizeof address.sun_path - 1;  // the leading NUL marks the abstract namespace
@@ -83,6 +81,17 @@ bool AcquireInstanceGuard(const char* name) {
   }
   return true;  // the socket stays open until the process ends
 }
+}  // namespace
+
+bool AcquireInstanceGuard(const char* name) {
+  // The runtime folder (or the user) is part of the name, so each user, and each test run
+  // with a folder of its own, has its own guards.
+  const char* dir = std::getenv("XDG_RUNTIME_DIR");
+  std::string scope = (dir != nullptr && *dir != '\0') ? std::string(dir) : "uid" + std::to_string(getuid());
+  return holdAbstractName("lumivane:" + scope + ":" + name);
+}
+
+bool AcquireUnscopedInstanceGuard(const char* name) { return holdAbstractName(std::string("lumivane:") + name); }
 
 int OsVersionNumber() {
   // Any desktop this build runs on is "version 6.2 or later": take the video-mode size.

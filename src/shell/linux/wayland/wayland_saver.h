@@ -15,6 +15,9 @@ struct WaylandProbe {
   wl_display* display = nullptr;  // the open connection, when one could be made
   bool layerShell = false;        // zwlr_layer_shell_v1 is offered
   std::string why;                // when not usable: why, as one phrase
+  // Which compositor answered, however its socket was spelt: the socket's device and inode,
+  // or its process where the connection came without a path (WAYLAND_SOCKET).
+  std::string session;
   bool usable() const { return display != nullptr && layerShell; }
 };
 
@@ -34,5 +37,6 @@ void PrepareWaylandRun(const WaylandProbe& probe, WaylandLayer layer);
 // key or a button (overlay layer) and when the compositor goes; a signal ends it by that signal.
 void RunWaylandSaver(LaunchOptions* options);
 
-// The one-copy rule of the run without a switch, per Wayland session (per compositor socket).
+// The one-copy rule of the run without a switch, per compositor: one saver, and apart from
+// it one wallpaper (--background), which a saver must not stop from starting.
 bool CheckSingleInstancePerWaylandSession(const LaunchOptions& options);
