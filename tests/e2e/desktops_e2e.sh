@@ -24,7 +24,7 @@ mkdir -p "$out"
 rm -f "$out"/*
 title="Lumivane 3D Screensaver"
 user=lumivane-test
-dock_colour="#FF00FF"  # never in the picture, which has no green-free bright colour
+dock_colour="#FF00FF"  # pure magenta, which the picture never has exactly
 
 pids=()
 server=""
@@ -175,18 +175,13 @@ states_before=$(states)
 
 # ---- looking at the screen ------------------------------------------------------------------
 shoot() { DISPLAY=$shown import -window root "$1" 2>/dev/null; }
-dock_pixels() { convert "$1" -alpha off -fill black +opaque "$dock_colour" -fill white -opaque "$dock_colour" \
-  -format "%[fx:round(mean*w*h)]" info: 2>/dev/null; }
-bright() {  # bright SHOT W H X Y
-  convert "$1" -crop "$2x$3+$4+$5" +repage -alpha off -colorspace gray -threshold 30% \
-    -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
-}
+dock_pixels() { lv_colour_pixels "$1" "$dock_colour"; }
 lit() {
   local i
   shoot "$1" && [ "$(dock_pixels "$1")" = 0 ] || return 1
   for i in "${!heads[@]}"; do
     # shellcheck disable=SC2046
-    [ "$(bright "$1" $(shown_at "$i"))" -gt 0 ] || return 1
+    [ "$(lv_bright "$1" $(shown_at "$i"))" -gt 0 ] || return 1
   done
 }
 covered() {  # covered SHOT: every monitor matches the formula; figures into SHOT.txt

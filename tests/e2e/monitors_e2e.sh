@@ -84,8 +84,7 @@ screen_w=${geometry%x*} screen_h=${geometry#*x}
 echo "display $DISPLAY, $geometry, heads: ${heads[*]}"
 
 # Pixels of pure magenta in a picture.
-magenta() { convert "$1" -alpha off -fill black +opaque "#FF00FF" -fill white -opaque "#FF00FF" \
-  -format "%[fx:round(mean*w*h)]" info: 2>/dev/null; }
+magenta() { lv_colour_pixels "$1" "#FF00FF"; }
 shoot() { import -window root "$1" 2>/dev/null; }
 crop() {  # crop SHOT W H X Y OUT
   convert "$1" -crop "$2x$3+$4+$5" +repage "$6"
@@ -102,18 +101,13 @@ matches() {
     "$match" "$shot" --region $((x + w / 4)) $((y + h / 4)) "$rw" "$rh"
   fi
 }
-# bright SHOT W H X Y: streaks of the effect (or of anything bright) on that head.
-bright() {
-  convert "$1" -crop "$2x$3+$4+$5" +repage -alpha off -colorspace gray -threshold 30% \
-    -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
-}
 # lit SHOT: a cheap look: no magenta left and something bright on every head.
 lit() {
   local head
   shoot "$1" && [ "$(magenta "$1")" = 0 ] || return 1
   for head in "${heads[@]}"; do
     # shellcheck disable=SC2086
-    [ "$(bright "$1" $head)" -gt 0 ] || return 1
+    [ "$(lv_bright "$1" $head)" -gt 0 ] || return 1
   done
 }
 # covered SHOT: every head matches the formula; the figures go to SHOT.txt.

@@ -71,3 +71,16 @@ lv_own_xvfb() {
   LV_OWN_XVFB=""
   return 1
 }
+
+# lv_colour_pixels SHOT COLOUR: how many pixels of the picture have exactly that colour.
+lv_colour_pixels() {
+  convert "$1" -alpha off -fill black +opaque "$2" -fill white -opaque "$2" -format "%[fx:round(mean*w*h)]" info: \
+    2>/dev/null
+}
+
+# lv_bright SHOT W H X Y: how many bright pixels (streaks of the effect, or anything bright) that
+# part of the picture has.
+lv_bright() {
+  convert "$1" -crop "$2x$3+$4+$5" +repage -alpha off -colorspace gray -threshold 30% \
+    -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
+}
