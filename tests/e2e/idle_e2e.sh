@@ -1,0 +1,220 @@
+#!/usr/bin/env bash
+# The idle watcher (lumivane --idle SECONDS) on real sessions, each case a session of its own:
+#   idle_e2e.sh SCENARIO SAVER MATCH INHIBIT
+# SAVER is lumivane, MATCH lumivane-match-shot, INHIBIT lumivane-inhibit. Scenarios:
+#   x11        Xvfb under dbus-run-session, --idle 2: the saver starts 2 s after the last input
+#              and shows the effect; a key ends it and the watcher stays; it comes back after
+#              the next 2 s; a saver killed by a signal is reported in one line and comes back;
+#              a second watcher says so and ends with 0; SIGTERM ends the watcher and its saver
+#              by that signal. Without a session bus it still starts the saver, after one line.
+#   inhibit    Xvfb under dbus-run-session, --idle 1, a client of our own holding a cookie: no
+#              saver while it holds one (at either object path), a saver 1 s after UnInhibit,
+#              and 1 s after the client holding it is killed.
+#   sway       headless sway 1.7 (org_kde_kwin_idle) with two outputs, --idle 2: the saver
+#              covers both outputs; a key (wtype) ends it; the compositor killed: status 0.
+#   nosession  no display of any kind: one line naming what was looked for, status 0.
+# Each measured delay is printed (from the last input, or from the release of the inhibit).
+set -u
+scenario=$1 saver=$2 match=$3 inhibit=$4
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/../support/e2e_lib.sh"
+. "$here/../support/sway_lib.sh"
+
+if [ "$scenario" = sway ] && [ "$(id -u)" -ne 0 ]; then
+  echo "SKIP: needs root, to make the unprivileged user that sway (which refuses root) runs as"
+  exit 77
+fi
+# Each case runs in a session bus of its own (the sway case has none: a compositor's session
+# need not).
+if [ -z "${LV_IDLE_IN_BUS:-}" ] && [ "$scenario" != sway ] && [ "$scenario" != nosession ]; then
+  LV_IDLE_IN_BUS=1 exec dbus-run-session -- bash "${BASH_SOURCE[0]}" "$@"
+fi
+
+work=$(mktemp -d)
+chmod 755 "$work"
+export XDG_RUNTIME_DIR=$work  # guards of this run alone (sway's cases take the compositor's)
+export LIBGL_ALWAYS_SOFTWARE=1
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+  lv_compositors_stop
+  [ -n "${LV_OWN_XVFB:-}" ] && kill "$LV_OWN_XVFB" 2>/dev/null && wait "$LV_OWN_XVFB" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL ($scenario): $*"
+  for f in "$work"/*.err "$work"/*.out; do [ -s "$f" ] && { echo "--- $f"; grep -v 'Plane001' "$f" | head -10; }; done
+  [ -n "${LV_WAYLAND_DIR:-}" ] && [ -s "$LV_WAYLAND_DIR/sway.log" ] && { echo "--- sway"; tail -5 "$LV_WAYLAND_DIR/sway.log"; }
+  exit 1
+}
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# watch_idle NAME ARGS...: the watcher in the background ($watcher), once it says it watches.
+watch_idle() {
+  lv_launch_recorded "$work" "$1" "$saver" "${@:2}" || fail "the watcher did not start"
+  pids+=("$LV_RECORDER" "$started")
+  watcher=$started watcher_name=$1
+  poll 10 grep -q 'lumivane: watching' "$work/$1.err" || fail "$1: no 'watching' line"
+}
+saver_of() { pgrep -P "$watcher" -x lumivane | head -n1; }
+# wait_saver SECONDS FROM_MS WHAT: the watcher's saver within SECONDS; prints the delay from
+# FROM_MS and sets $child.
+wait_saver() {
+  local deadline=$(($(now_ms) + $1 * 1000))
+  child=""
+  while [ "$(now_ms)" -lt "$deadline" ]; do
+    child=$(saver_of) && [ -n "$child" ] && break
+    sleep 0.02
+  done
+  [ -n "$child" ] || fail "$3: no saver within $1 s"
+  saver_started=$(now_ms)
+  echo "$3: saver started $(($(now_ms) - $2)) ms after it"
+}
+# no_saver_for SECONDS WHAT
+no_saver_for() {
+  local deadline=$(($(now_ms) + $1 * 1000))
+  while [ "$(now_ms)" -lt "$deadline" ]; do
+    [ -z "$(saver_of)" ] || fail "$2: a saver started"
+    sleep 0.05
+  done
+  echo "$2: no saver for $1 s"
+}
+saver_gone() { ! kill -0 "$child" 2>/dev/null || [ "$(ps -o stat= -p "$child" | cut -c1)" = Z ]; }
+watcher_runs() { kill -0 "$watcher" 2>/dev/null && [ ! -s "$work/$watcher_name.status" ]; }
+# drawn: the screen shows anything but a flat colour (quick, where shows_effect takes seconds).
+drawn() {
+  import -window root "$work/shot.png" 2>/dev/null &&
+    [ "$(convert "$work/shot.png" -format '%[fx:standard_deviation > 0.02]' info:)" = 1 ]
+}
+# The picture's clock starts with the saver: no later than the time since it started.
+clock_bound() { echo $((($(now_ms) - saver_started) / 1000 + 2)); }
+shows_effect() { drawn && line=$("$match" "$work/shot.png" --max-time "$(clock_bound)"); }
+
+case "$scenario" in
+  x11)
+    lv_own_xvfb 330 399 640x480x24 || fail "no Xvfb"
+    xdotool key shift
+    input=$(now_ms)
+    watch_idle watcher --idle 2
+    wait_saver 6 "$input" "idle 2 s, from the last input"
+    poll 20 shows_effect || fail "the saver shows no effect"
+    echo "the saver's picture: $line"
+    xdotool key q
+    input=$(now_ms)
+    poll 3 saver_gone || fail "a key did not end the saver"
+    watcher_runs || fail "the watcher ended with its saver"
+    echo "a key ended the saver within $(($(now_ms) - input)) ms; the watcher stays"
+    wait_saver 6 "$input" "next idle period, from the key"
+    kill -KILL "$child"
+    killed=$(now_ms)
+    poll 5 grep -q 'lumivane: the saver ended by signal 9' "$work/watcher.err" || fail "no line for the killed saver"
+    watcher_runs || fail "the watcher ended when its saver was killed"
+    echo "said: $(grep 'ended by signal' "$work/watcher.err")"
+    wait_saver 6 "$killed" "still idle after a killed saver, from its end"
+    lv_launch_recorded "$work" second "$saver" --idle 5 || fail "no second watcher"
+    pids+=("$LV_RECORDER" "$started")
+    poll 5 test -s "$work/second.status" || fail "a second watcher on the session runs"
+    [ "$(cat "$work/second.status")" = "code 0" ] && [ "$(grep -vc Plane001 "$work/second.err")" = 1 ] ||
+      fail "second watcher: $(cat "$work/second.status"), $(cat "$work/second.err")"
+    echo "a second watcher: $(cat "$work/second.err") ($(cat "$work/second.status"))"
+    kill -TERM "$watcher"
+    poll 5 test -s "$work/watcher.status" || fail "SIGTERM did not end the watcher"
+    [ "$(cat "$work/watcher.status")" = "signal 15" ] || fail "after SIGTERM: $(cat "$work/watcher.status")"
+    saver_gone || fail "the saver outlived the watcher's SIGTERM"
+    echo "SIGTERM: the watcher ended by that signal, its saver with it"
+    # No session bus: the idle source alone.
+    DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus xdotool key shift
+    input=$(now_ms)
+    DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus watch_idle nobus --idle 2
+    grep -q 'no session bus' "$work/nobus.err" || fail "no line about the missing session bus"
+    echo "without a session bus: $(grep 'no session bus' "$work/nobus.err")"
+    wait_saver 6 "$input" "without a session bus, from the last input"
+    ;;
+  inhibit)
+    lv_own_xvfb 330 399 640x480x24 || fail "no Xvfb"
+    mkfifo "$work/client.in"
+    # client ARGS...: the inhibit client reading commands from the pipe (fd 3 writes to it).
+    client() {
+      "$inhibit" "$@" <"$work/client.in" >"$work/client.out" 2>"$work/client.err" &
+      client_pid=$!
+      disown "$client_pid"  # no job report when the test kills it
+      pids+=("$client_pid")
+      exec 3>"$work/client.in"
+    }
+    ask() {  # ask COMMAND EXPECTED: the client's answer
+      local lines
+      lines=$(wc -l <"$work/client.out")
+      echo "$1" >&3
+      answered() { [ "$(wc -l <"$work/client.out")" -gt "$lines" ]; }
+      poll 5 answered || fail "the client did not answer '$1'"
+      tail -n1 "$work/client.out" | grep -q "^$2" || fail "'$1': $(tail -n1 "$work/client.out")"
+    }
+    watch_idle watcher --idle 1
+    client
+    xdotool key shift
+    ask inhibit cookie
+    no_saver_for 3 "a cookie held (/org/freedesktop/ScreenSaver), idle 1 s"
+    ask release released
+    released=$(now_ms)
+    wait_saver 5 "$released" "UnInhibit"
+    poll 20 drawn || fail "the saver draws nothing"
+    # A new cookie while the saver runs (a running saver stays), then the key.
+    exec 3>&-
+    poll 5 sh -c "! kill -0 $client_pid 2>/dev/null" || fail "the client did not end with its input"
+    client --path /ScreenSaver
+    ask inhibit cookie
+    xdotool key q
+    poll 3 saver_gone || fail "a key did not end the saver"
+    no_saver_for 3 "a cookie held (/ScreenSaver), from the key"
+    kill -KILL "$client_pid"
+    killed=$(now_ms)
+    wait_saver 5 "$killed" "the client holding the cookie killed"
+    ;;
+  sway)
+    lv_sway_start 2 "output HEADLESS-1 mode 640x480 position 0 0" "output HEADLESS-2 mode 320x240 position 640 0" ||
+      fail "no sway"
+    unset DBUS_SESSION_BUS_ADDRESS
+    wtype -s 100 x 2>/dev/null
+    input=$(now_ms)
+    watch_idle watcher --idle 2
+    grep -q 'watching Wayland (org_kde_kwin_idle)' "$work/watcher.err" || fail "not watching org_kde_kwin_idle"
+    wait_saver 8 "$input" "sway, idle 2 s, from the last key"
+    drawn() {
+      grim -o "$1" "$work/$1.png" 2>/dev/null &&
+        [ "$(convert "$work/$1.png" -format '%[fx:standard_deviation > 0.02]' info:)" = 1 ] &&
+        line=$("$match" "$work/$1.png" --max-time "$(clock_bound)")
+    }
+    for output in HEADLESS-1 HEADLESS-2; do
+      poll 20 drawn "$output" || fail "$output shows no effect"
+      echo "$output: $line"
+    done
+    wtype -s 400 q || fail "wtype"
+    input=$(now_ms)
+    poll 3 saver_gone || fail "a key did not end the saver"
+    watcher_runs || fail "the watcher ended with its saver"
+    echo "a key ended the saver; the watcher stays"
+    wait_saver 8 "$input" "sway, next idle period, from the key"
+    kill -KILL "$LV_SWAY_PID"
+    wait "$LV_SWAY_PID" 2>/dev/null
+    poll 5 test -s "$work/watcher.status" || fail "the watcher outlived its compositor"
+    [ "$(cat "$work/watcher.status")" = "code 0" ] || fail "compositor gone: $(cat "$work/watcher.status")"
+    echo "the compositor killed: the watcher ended with code 0"
+    ;;
+  nosession)
+    (
+      unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET
+      lv_launch_recorded "$work" none "$saver" --idle 2 || fail "did not start"
+      pids+=("$LV_RECORDER")
+      poll 5 test -s "$work/none.status" || fail "no session: still running"
+      [ "$(cat "$work/none.status")" = "code 0" ] || fail "no session: $(cat "$work/none.status")"
+      [ "$(grep -vc Plane001 "$work/none.err")" = 1 ] || fail "not one line: $(cat "$work/none.err")"
+      echo "no session: $(cat "$work/none.err") ($(cat "$work/none.status"))"
+    ) || exit 1
+    ;;
+  *)
+    fail "unknown scenario"
+    ;;
+esac
+echo "ok: $scenario"
