@@ -13,6 +13,10 @@
 #   sway       headless sway 1.7 (org_kde_kwin_idle) with two outputs, --idle 2: the saver
 #              covers both outputs; a key (wtype) ends it; the compositor killed: status 0.
 #   nosession  no display of any kind: one line naming what was looked for, status 0.
+#   autostart  --idle-autostart 600 --scale 0.5 writes a valid desktop entry in
+#              $XDG_CONFIG_HOME/autostart (or ~/.config/autostart) that starts this program
+#              with those options; "off" removes it; each says so in one line, status 0, and
+#              so does a folder that cannot be written.
 # Each measured delay is printed (from the last input, or from the release of the inhibit).
 set -u
 scenario=$1 saver=$2 match=$3 inhibit=$4
@@ -24,9 +28,9 @@ if [ "$scenario" = sway ] && [ "$(id -u)" -ne 0 ]; then
   echo "SKIP: needs root, to make the unprivileged user that sway (which refuses root) runs as"
   exit 77
 fi
-# Each case runs in a session bus of its own (the sway case has none: a compositor's session
-# need not).
-if [ -z "${LV_IDLE_IN_BUS:-}" ] && [ "$scenario" != sway ] && [ "$scenario" != nosession ]; then
+# The X11 cases run in a session bus of their own; sway's runs without one, as a compositor's
+# session may.
+if [ -z "${LV_IDLE_IN_BUS:-}" ] && { [ "$scenario" = x11 ] || [ "$scenario" = inhibit ]; }; then
   LV_IDLE_IN_BUS=1 exec dbus-run-session -- bash "${BASH_SOURCE[0]}" "$@"
 fi
 
@@ -212,6 +216,32 @@ case "$scenario" in
       [ "$(grep -vc Plane001 "$work/none.err")" = 1 ] || fail "not one line: $(cat "$work/none.err")"
       echo "no session: $(cat "$work/none.err") ($(cat "$work/none.status"))"
     ) || exit 1
+    ;;
+  autostart)
+    # one_line NAME ARGS...: the run ends with 0 after one line; prints it.
+    one_line() {
+      lv_launch_recorded "$work" "$1" "$saver" "${@:2}" || fail "$1 did not start"
+      pids+=("$LV_RECORDER")
+      poll 5 test -s "$work/$1.status" || fail "$1: still running"
+      [ "$(cat "$work/$1.status")" = "code 0" ] || fail "$1: $(cat "$work/$1.status")"
+      [ "$(cat "$work/$1.out" "$work/$1.err" | grep -vc Plane001)" = 1 ] || fail "$1: not one line"
+      cat "$work/$1.out" "$work/$1.err"
+    }
+    export HOME=$work/home
+    unset XDG_CONFIG_HOME
+    entry=$HOME/.config/autostart/lumivane-idle.desktop
+    echo "on: $(one_line on --idle-autostart 600 --scale 0.5)"
+    [ -f "$entry" ] || fail "no $entry"
+    desktop-file-validate "$entry" || fail "desktop-file-validate reports errors"
+    grep -qxF "Exec=$(readlink -f "$saver") --idle 600 --scale 0.5" "$entry" || fail "Exec: $(grep ^Exec= "$entry")"
+    echo "$(grep ^Exec= "$entry") (desktop-file-validate: no errors)"
+    echo "off: $(one_line off --idle-autostart off)"
+    [ ! -e "$entry" ] || fail "off left $entry"
+    echo "off again: $(one_line again --idle-autostart off)"
+    XDG_CONFIG_HOME=$work/xdg one_line xdg --idle-autostart 60 >/dev/null
+    [ -f "$work/xdg/autostart/lumivane-idle.desktop" ] || fail "XDG_CONFIG_HOME not used"
+    echo "XDG_CONFIG_HOME: the entry went to \$XDG_CONFIG_HOME/autostart"
+    echo "cannot write: $(XDG_CONFIG_HOME=/proc/nothing one_line bad --idle-autostart 60)"
     ;;
   *)
     fail "unknown scenario"
