@@ -4,7 +4,8 @@
 # SAVER is lumivane, MATCH lumivane-match-shot, INHIBIT lumivane-inhibit. Scenarios:
 #   x11        Xvfb under dbus-run-session, --idle 2: the saver starts 2 s after the last input
 #              and shows the effect; a key ends it and the watcher stays; it comes back after
-#              the next 2 s; a saver killed by a signal is reported in one line and comes back;
+#              the next 2 s; a saver killed by a signal is reported in one line and comes back
+#              with the next idle period (after input), not before;
 #              a second watcher says so and ends with 0; SIGTERM ends the watcher and its saver
 #              by that signal. Without a session bus it still starts the saver, after one line.
 #   inhibit    Xvfb under dbus-run-session, --idle 1, a client of our own holding a cookie: no
@@ -12,6 +13,11 @@
 #              and 1 s after the client holding it is killed.
 #   sway       headless sway 1.7 (org_kde_kwin_idle) with two outputs, --idle 2: the saver
 #              covers both outputs; a key (wtype) ends it; the compositor killed: status 0.
+#   gnome      headless mutter 43 (no idle protocol, no layer-shell) under a session bus of its
+#              own, --idle 2, run as an unprivileged user: the watcher takes mutter's
+#              IdleMonitor, the saver starts 2 s after the idle time was reset and draws on
+#              mutter's Xwayland; a reset (mutter's ResetIdletime, as input does) brings the next
+#              idle period; mutter killed: status 0.
 #   nosession  no display of any kind: one line naming what was looked for, status 0.
 #   autostart  --idle-autostart 600 --scale 0.5 writes a valid desktop entry in
 #              $XDG_CONFIG_HOME/autostart (or ~/.config/autostart) that starts this program
@@ -24,7 +30,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../support/e2e_lib.sh"
 . "$here/../support/sway_lib.sh"
 
-if [ "$scenario" = sway ] && [ "$(id -u)" -ne 0 ]; then
+if { [ "$scenario" = sway ] || [ "$scenario" = gnome ]; } && [ "$(id -u)" -ne 0 ]; then
   echo "SKIP: needs root, to make the unprivileged user that sway (which refuses root) runs as"
   exit 77
 fi
@@ -116,7 +122,10 @@ case "$scenario" in
     poll 5 grep -q 'lumivane: the saver ended by signal 9' "$work/watcher.err" || fail "no line for the killed saver"
     watcher_runs || fail "the watcher ended when its saver was killed"
     echo "said: $(grep 'ended by signal' "$work/watcher.err")"
-    wait_saver 6 "$killed" "still idle after a killed saver, from its end"
+    no_saver_for 3 "a killed saver, the session still idle"
+    xdotool key shift
+    input=$(now_ms)
+    wait_saver 6 "$input" "after a killed saver, from the next input"
     lv_launch_recorded "$work" second "$saver" --idle 5 || fail "no second watcher"
     pids+=("$LV_RECORDER" "$started")
     poll 5 test -s "$work/second.status" || fail "a second watcher on the session runs"
@@ -205,6 +214,75 @@ case "$scenario" in
     poll 5 test -s "$work/watcher.status" || fail "the watcher outlived its compositor"
     [ "$(cat "$work/watcher.status")" = "code 0" ] || fail "compositor gone: $(cat "$work/watcher.status")"
     echo "the compositor killed: the watcher ended with code 0"
+    ;;
+  gnome)
+    # mutter and the watcher share a session bus, so both run as the unprivileged user, in a
+    # runtime folder of the user's own.
+    lv_make_locker_user "$LV_WAYLAND_USER"
+    inner=$work/gnome
+    mkdir -m 700 "$inner" && chown "$LV_WAYLAND_USER" "$inner"
+    setpriv --reuid="$LV_WAYLAND_USER" --regid="$LV_WAYLAND_USER" --init-groups \
+      env -i PATH=/usr/bin:/bin HOME=/nonexistent XDG_RUNTIME_DIR="$inner" GSETTINGS_BACKEND=memory \
+      LIBGL_ALWAYS_SOFTWARE=1 dbus-run-session -- bash "${BASH_SOURCE[0]}" gnome-session "$saver" "$match" "$inhibit" \
+      2> >(grep -v -e AccessDenied -e 'fd limit' >&2)
+    exit $?
+    ;;
+  gnome-session)
+    # (as the unprivileged user, in the session bus of the gnome case)
+    # ResetIdletime, the only input a headless mutter can be given, is for tests like this one.
+    MUTTER_DEBUG_RESET_IDLETIME=1 mutter --headless --wayland --virtual-monitor 640x480 >"$XDG_RUNTIME_DIR/mutter.log" 2>&1 &
+    mutter=$!
+    pids+=("$mutter")
+    poll 15 test -S "$XDG_RUNTIME_DIR/wayland-0" || fail "mutter did not start: $(tail -3 "$XDG_RUNTIME_DIR/mutter.log")"
+    export WAYLAND_DISPLAY=wayland-0
+    # Its Xwayland: the lowest X display whose lock file names mutter (it reserves them).
+    mutter_displays() {
+      local f
+      for f in /tmp/.X*-lock; do
+        [ "$(tr -d ' \n' <"$f" 2>/dev/null)" = "$mutter" ] && { f=${f#/tmp/.X}; echo "${f%-lock}"; }
+      done | sort -n
+    }
+    # mutter killed leaves its sockets behind: they are this user's to remove.
+    trap 'cleanup; for n in $(mutter_displays); do rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"; done' EXIT
+    reserved() { [ -n "$(mutter_displays)" ] && ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* >/dev/null 2>&1; }
+    poll 10 reserved || fail "mutter reserved no X display"
+    export DISPLAY XAUTHORITY
+    DISPLAY=:$(mutter_displays | head -n1)
+    XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n1)
+    reset_idle() {
+      busctl --user call org.gnome.Mutter.IdleMonitor /org/gnome/Mutter/IdleMonitor/Core \
+        org.gnome.Mutter.IdleMonitor ResetIdletime || fail "ResetIdletime"
+    }
+    reset_idle
+    input=$(now_ms)
+    watch_idle watcher --idle 2
+    grep -q 'watching GNOME (org.gnome.Mutter.IdleMonitor)' "$work/watcher.err" || fail "not watching mutter's IdleMonitor"
+    wait_saver 8 "$input" "mutter, idle 2 s, from the reset idle time"
+    saver_window() { xdotool search --name 'Lumivane 3D Screensaver' 2>/dev/null | head -n1; }
+    poll 20 sh -c "xdotool search --name 'Lumivane 3D Screensaver' >/dev/null 2>&1" || fail "no saver window on Xwayland ($DISPLAY)"
+    window=$(saver_window)
+    # mutter shows it in a framed window first and makes it full screen a moment later.
+    full_screen() { xwininfo -id "$window" 2>/dev/null | tr -s ' ' | grep -qx ' Width: 640' &&
+      xwininfo -id "$window" | tr -s ' ' | grep -qx ' Height: 480'; }
+    poll 20 full_screen || fail "the saver's window is not full screen on Xwayland: $(xwininfo -id "$window" | grep -E 'Width|Height' | tr -s ' ' | tr '\n' ' ')"
+    echo "on mutter's Xwayland ($DISPLAY): full screen (640x480) $(($(now_ms) - saver_started)) ms after the saver started"
+    grep -q 'offers no layer-shell' "$work/watcher.err" || fail "the saver did not say it draws through X11"
+    echo "the saver said: $(grep -m1 'offers no layer-shell' "$work/watcher.err")"
+    picture() {
+      import -window "$window" "$work/shot.png" 2>/dev/null && line=$("$match" "$work/shot.png" --max-time "$(clock_bound)")
+    }
+    poll 20 picture || fail "the saver's picture on Xwayland does not match: $line"
+    echo "its picture: $line"
+    reset_idle
+    input=$(now_ms)
+    kill -TERM "$child"
+    poll 3 saver_gone || fail "the saver did not end"
+    wait_saver 8 "$input" "mutter, next idle period, from the reset"
+    kill -KILL "$mutter"
+    wait "$mutter" 2>/dev/null
+    poll 5 test -s "$work/watcher.status" || fail "the watcher outlived mutter"
+    [ "$(cat "$work/watcher.status")" = "code 0" ] || fail "mutter gone: $(cat "$work/watcher.status")"
+    echo "mutter killed: the watcher ended with code 0"
     ;;
   nosession)
     (

@@ -20,11 +20,15 @@ class IdleSource {
   virtual bool dispatch() = 0;
   // true: no input for the idle time; false: input again.
   std::function<void(bool idle)> changed;
+  // A hold of the session's own (GNOME's session manager) that keeps the saver back, and
+  // where it changes.
+  virtual bool held() const { return false; }
+  std::function<void(bool held)> heldChanged;
 };
 
 // The session's idle source for SECONDS of idle time, by what the session offers: a Wayland
-// compositor's ext-idle-notify-v1 or org_kde_kwin_idle, else GNOME's IdleMonitor on the
-// session bus, else (no Wayland compositor) the X server's IDLETIME. Null with `why` (one
+// compositor's ext-idle-notify-v1 or org_kde_kwin_idle, else (a compositor without them)
+// GNOME's IdleMonitor on the session bus, else (no Wayland compositor) the X server's IDLETIME. Null with `why` (one
 // phrase: what was looked for) when there is none.
 std::unique_ptr<IdleSource> OpenIdleSource(unsigned seconds, std::string* why);
 
@@ -32,3 +36,4 @@ std::unique_ptr<IdleSource> OpenIdleSource(unsigned seconds, std::string* why);
 std::unique_ptr<IdleSource> OpenX11IdleSource(unsigned seconds, std::string* why);
 // `compositor`: a Wayland compositor answered (then X11 is not the session's input).
 std::unique_ptr<IdleSource> OpenWaylandIdleSource(unsigned seconds, std::string* why, bool* compositor);
+std::unique_ptr<IdleSource> OpenGnomeIdleSource(unsigned seconds, std::string* why);

@@ -43,8 +43,10 @@ class Watcher {
       : idleMicroseconds_(seconds * 1000000ull), saverArguments_(std::move(saverArguments)) {}
 
   int run(IdleSource& source, std::unique_ptr<InhibitService> service, int signals) {
+    source_ = &source;
     source.changed = [this](bool idle) { onIdleChanged(idle); };
-    if (service != nullptr) service->changed = [this](bool held) { onHeldChanged(held); };
+    source.heldChanged = [this](bool) { onHeldChanged(held()); };
+    if (service != nullptr) service->changed = [this](bool) { onHeldChanged(held()); };
     service_ = std::move(service);
     for (;;) {
       if (!source.flush()) return serverGone();
@@ -79,7 +81,7 @@ class Watcher {
   }
 
  private:
-  bool held() const { return service_ != nullptr && service_->held(); }
+  bool held() const { return (service_ != nullptr && service_->held()) || source_->held(); }
 
   void onIdleChanged(bool idle) {
     idle_ = idle;
@@ -114,12 +116,8 @@ class Watcher {
     if (child_ <= 0 || !platform::ReapChild(child_, 0, &end)) return;
     child_ = 0;
     if (end.bySignal) say("the saver ended by signal " + std::to_string(end.value) + " (" + strsignal(end.value) + ")");
-    // Still idle with no input since (the saver failed, or was ended from outside): the next
-    // idle period counts from its end. Input that ended it brings the idle source's "active".
-    if (idle_) {
-      armed_ = true;
-      startAt_ = nowMicroseconds() + idleMicroseconds_;
-    }
+    // The next saver comes with the next idle period, after input: a saver that fails or is
+    // ended from outside while nobody is there is not started over and over.
   }
 
   [[noreturn]] void stop(int signal) {
@@ -135,6 +133,7 @@ class Watcher {
 
   const std::uint64_t idleMicroseconds_;
   const std::vector<std::string> saverArguments_;
+  IdleSource* source_ = nullptr;
   std::unique_ptr<InhibitService> service_;
   bool idle_ = false;
   bool armed_ = true;
@@ -149,7 +148,9 @@ std::unique_ptr<IdleSource> OpenIdleSource(unsigned seconds, std::string* why) {
   std::string wayland;
   if (auto source = OpenWaylandIdleSource(seconds, &wayland, &compositor)) return source;
   if (compositor) {
-    *why = "looked for an idle source: " + wayland + ", and no GNOME idle monitor";
+    std::string gnome;
+    if (auto source = OpenGnomeIdleSource(seconds, &gnome)) return source;
+    *why = "looked for an idle source: " + wayland + ", and " + gnome;
     return nullptr;
   }
   std::string x11;
