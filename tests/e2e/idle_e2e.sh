@@ -5,9 +5,10 @@
 #   x11        Xvfb under dbus-run-session, --idle 2: the saver starts 2 s after the last input
 #              and shows the effect; a key ends it and the watcher stays; it comes back after
 #              the next 2 s; a saver killed by a signal is reported in one line and comes back
-#              with the next idle period (after input), not before;
+#              with the next idle period (after "xset s reset"), not before;
 #              a second watcher says so and ends with 0; SIGTERM ends the watcher and its saver
-#              by that signal. Without a session bus it still starts the saver, after one line.
+#              by that signal. Without a session bus it still starts the saver, after one line;
+#              the X server gone, it ends with 0.
 #   inhibit    Xvfb under dbus-run-session, --idle 1, a client of our own holding a cookie: no
 #              saver while it holds one (at either object path), a saver 1 s after UnInhibit,
 #              and 1 s after the client holding it is killed.
@@ -123,9 +124,10 @@ case "$scenario" in
     watcher_runs || fail "the watcher ended when its saver was killed"
     echo "said: $(grep 'ended by signal' "$work/watcher.err")"
     no_saver_for 3 "a killed saver, the session still idle"
-    xdotool key shift
+    # What a video player without D-Bus does: the X server's own reset counts as input.
+    xset s reset
     input=$(now_ms)
-    wait_saver 6 "$input" "after a killed saver, from the next input"
+    wait_saver 6 "$input" "after a killed saver, from 'xset s reset'"
     lv_launch_recorded "$work" second "$saver" --idle 5 || fail "no second watcher"
     pids+=("$LV_RECORDER" "$started")
     poll 5 test -s "$work/second.status" || fail "a second watcher on the session runs"
@@ -144,6 +146,14 @@ case "$scenario" in
     grep -q 'no session bus' "$work/nobus.err" || fail "no line about the missing session bus"
     echo "without a session bus: $(grep 'no session bus' "$work/nobus.err")"
     wait_saver 6 "$input" "without a session bus, from the last input"
+    gone=$(now_ms)
+    kill "$LV_OWN_XVFB"
+    wait "$LV_OWN_XVFB" 2>/dev/null
+    LV_OWN_XVFB=""
+    poll 5 test -s "$work/nobus.status" || fail "the watcher outlived its X server"
+    [ "$(cat "$work/nobus.status")" = "code 0" ] || fail "X server gone: $(cat "$work/nobus.status")"
+    poll 5 saver_gone || fail "the saver outlived the X server and its watcher"
+    echo "the X server gone: the watcher ended with code 0 within $(($(cat "$work/nobus.ended") / 1000000 - gone)) ms, its saver too"
     ;;
   inhibit)
     lv_own_xvfb 330 399 640x480x24 || fail "no Xvfb"
