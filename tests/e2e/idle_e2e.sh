@@ -139,6 +139,8 @@ case "$scenario" in
     [ "$(cat "$work/watcher.status")" = "signal 15" ] || fail "after SIGTERM: $(cat "$work/watcher.status")"
     saver_gone || fail "the saver outlived the watcher's SIGTERM"
     echo "SIGTERM: the watcher ended by that signal, its saver with it"
+    [ ! -s "$work/watcher.out" ] || fail "the watcher's output holds: $(head -c 200 "$work/watcher.out")"
+    echo "standard output: nothing, over three savers (a session's log stays clean)"
     # No session bus: the idle source alone.
     DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus xdotool key shift
     input=$(now_ms)

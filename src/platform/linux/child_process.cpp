@@ -51,7 +51,7 @@ SignalsSeen ReadSignals(int fd) {
   return seen;
 }
 
-pid_t StartChild(const std::string& program, const std::vector<std::string>& arguments) {
+pid_t StartChild(const std::string& program, const std::vector<std::string>& arguments, bool quiet) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -67,6 +67,13 @@ pid_t StartChild(const std::string& program, const std::vector<std::string>& arg
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (quiet) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0 && null != STDOUT_FILENO) {
+      dup2(null, STDOUT_FILENO);
+      close(null);
+    }
+  }
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != parent) _exit(0);  // the parent died before the line above
   execv(program.c_str(), argv.data());

@@ -21,10 +21,11 @@ struct SignalsSeen {
 // Everything pending on the descriptor, without waiting.
 SignalsSeen ReadSignals(int fd);
 
-// Starts PROGRAM with ARGUMENTS (argv[0] included) as a child, with the same environment.
-// The child gets SIGTERM when this process dies, so a watcher killed outright leaves no
-// saver behind. -1 when it could not be started.
-pid_t StartChild(const std::string& program, const std::vector<std::string>& arguments);
+// Starts PROGRAM with ARGUMENTS (argv[0] included) as a child, with the same environment and
+// standard error, and standard output on /dev/null when QUIET. The child gets SIGTERM when
+// this process dies, so a watcher killed outright leaves no saver behind. -1 when it could
+// not be started.
+pid_t StartChild(const std::string& program, const std::vector<std::string>& arguments, bool quiet);
 
 struct ChildEnd {
   bool bySignal = false;

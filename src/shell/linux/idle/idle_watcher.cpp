@@ -102,8 +102,9 @@ class Watcher {
     if (!idle_ || !armed_ || held() || child_ > 0) return;
     std::vector<std::string> arguments = {"lumivane", "/s"};
     arguments.insert(arguments.end(), saverArguments_.begin(), saverArguments_.end());
-    // By its own path, so that the saver's process is named as this program.
-    child_ = platform::StartChild(platform::OwnExecutable(), arguments);
+    // By its own path, so that the saver's process is named as this program. The model's
+    // progress lines would fill the session's log at every idle period.
+    child_ = platform::StartChild(platform::OwnExecutable(), arguments, true);
     if (child_ < 0) {
       say("cannot start the saver");
       child_ = 0;
