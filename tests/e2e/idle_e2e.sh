@@ -14,6 +14,9 @@
 #              and 1 s after the client holding it is killed.
 #   sway       headless sway 1.7 (org_kde_kwin_idle) with two outputs, --idle 2: the saver
 #              covers both outputs; a key (wtype) ends it; the compositor killed: status 0.
+#   kwin       KWin 5.27 (ext-idle-notify-v1) nested in an Xvfb of its size, --idle 2: the saver
+#              covers its output; a key (into the nesting window) ends it and the next idle
+#              period brings it back; KWin killed: status 0.
 #   gnome      headless mutter 43 (no idle protocol, no layer-shell) under a session bus of its
 #              own, --idle 2, run as an unprivileged user: the watcher takes mutter's
 #              IdleMonitor, the saver starts 2 s after the idle time was reset and draws on
@@ -31,7 +34,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../support/e2e_lib.sh"
 . "$here/../support/sway_lib.sh"
 
-if { [ "$scenario" = sway ] || [ "$scenario" = gnome ]; } && [ "$(id -u)" -ne 0 ]; then
+if [[ "$scenario" =~ ^(sway|kwin|gnome)$ ]] && [ "$(id -u)" -ne 0 ]; then
   echo "SKIP: needs root, to make the unprivileged user that sway (which refuses root) runs as"
   exit 77
 fi
@@ -64,6 +67,7 @@ fail() {
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # watch_idle NAME ARGS...: the watcher in the background ($watcher), once it says it watches.
 watch_idle() {
+  idle=$3  # watch_idle NAME --idle SECONDS ...
   lv_launch_recorded "$work" "$1" "$saver" "${@:2}" || fail "the watcher did not start"
   pids+=("$LV_RECORDER" "$started")
   watcher=$started watcher_name=$1
@@ -71,7 +75,8 @@ watch_idle() {
 }
 saver_of() { pgrep -P "$watcher" -x lumivane | head -n1; }
 # wait_saver SECONDS FROM_MS WHAT: the watcher's saver within SECONDS; prints the delay from
-# FROM_MS and sets $child.
+# FROM_MS and sets $child. A saver sooner than the idle time ($idle s, less 300 ms for the
+# time the input took to reach the server) fails.
 wait_saver() {
   local deadline=$(($(now_ms) + $1 * 1000))
   child=""
@@ -81,7 +86,9 @@ wait_saver() {
   done
   [ -n "$child" ] || fail "$3: no saver within $1 s"
   saver_started=$(now_ms)
-  echo "$3: saver started $(($(now_ms) - $2)) ms after it"
+  local delay=$((saver_started - $2))
+  [ "$delay" -ge $((idle * 1000 - 300)) ] || fail "$3: a saver $delay ms after it, with an idle time of $idle s"
+  echo "$3: saver started $delay ms after it"
 }
 # no_saver_for SECONDS WHAT
 no_saver_for() {
@@ -226,6 +233,43 @@ case "$scenario" in
     poll 5 test -s "$work/watcher.status" || fail "the watcher outlived its compositor"
     [ "$(cat "$work/watcher.status")" = "code 0" ] || fail "compositor gone: $(cat "$work/watcher.status")"
     echo "the compositor killed: the watcher ended with code 0"
+    ;;
+  kwin)
+    lv_own_xvfb 330 399 640x480x24 || fail "no Xvfb"
+    xhost +si:localuser:"$LV_WAYLAND_USER" >/dev/null
+    lv_wayland_dir
+    # The installed kwin_wayland carries a file capability that this kind of sandbox refuses;
+    # a copy carries none.
+    cp /usr/bin/kwin_wayland "$LV_WAYLAND_DIR/kwin_wayland"
+    setpriv --reuid="$LV_WAYLAND_USER" --regid="$LV_WAYLAND_USER" --init-groups \
+      env -i PATH=/usr/bin:/bin HOME=/nonexistent XDG_RUNTIME_DIR="$LV_WAYLAND_DIR" DISPLAY="$DISPLAY" \
+      dbus-run-session -- "$LV_WAYLAND_DIR/kwin_wayland" --x11-display "$DISPLAY" --width 640 --height 480 \
+      --output-count 1 --no-lockscreen --socket wayland-1 >"$LV_WAYLAND_DIR/kwin.log" 2>&1 &
+    LV_COMPOSITORS+=("$!")
+    lv_wayland_wait "$!" kwin || fail "no KWin"
+    # KWin itself, under dbus-run-session: stopping that one would leave KWin running.
+    kwin=$(pgrep -u "$LV_WAYLAND_USER" -f "^$LV_WAYLAND_DIR/kwin_wayland" | head -n1)
+    [ -n "$kwin" ] || fail "no KWin process"
+    pids+=("$kwin")
+    unset DBUS_SESSION_BUS_ADDRESS
+    # Keys reach KWin through its window on the Xvfb, under the pointer.
+    xdotool mousemove 320 240 key shift
+    input=$(now_ms)
+    watch_idle watcher --idle 2
+    grep -q 'watching Wayland (ext-idle-notify-v1)' "$work/watcher.err" || fail "not watching ext-idle-notify-v1"
+    wait_saver 8 "$input" "KWin, idle 2 s, from the last key"
+    poll 20 shows_effect || fail "KWin's output shows no effect"
+    echo "KWin's output: $line"
+    xdotool key q
+    input=$(now_ms)
+    poll 3 saver_gone || fail "a key did not end the saver"
+    watcher_runs || fail "the watcher ended with its saver"
+    echo "a key ended the saver; the watcher stays"
+    wait_saver 8 "$input" "KWin, next idle period, from the key"
+    kill -KILL "$kwin"
+    poll 5 test -s "$work/watcher.status" || fail "the watcher outlived its compositor"
+    [ "$(cat "$work/watcher.status")" = "code 0" ] || fail "compositor gone: $(cat "$work/watcher.status")"
+    echo "KWin killed: the watcher ended with code 0"
     ;;
   gnome)
     # mutter and the watcher share a session bus, so both run as the unprivileged user, in a
