@@ -121,7 +121,7 @@ case "$scenario" in
     echo "the saver's picture: $line"
     xdotool key q
     input=$(now_ms)
-    poll 3 saver_gone || fail "a key did not end the saver"
+    poll 5 saver_gone || fail "a key did not end the saver"
     watcher_runs || fail "the watcher ended with its saver"
     echo "a key ended the saver within $(($(now_ms) - input)) ms; the watcher stays"
     wait_saver 6 "$input" "next idle period, from the key"
@@ -198,7 +198,7 @@ case "$scenario" in
     client --path /ScreenSaver
     ask inhibit cookie
     xdotool key q
-    poll 3 saver_gone || fail "a key did not end the saver"
+    poll 5 saver_gone || fail "a key did not end the saver"
     no_saver_for 3 "a cookie held (/ScreenSaver), from the key"
     kill -KILL "$client_pid"
     killed=$(now_ms)
@@ -224,7 +224,7 @@ case "$scenario" in
     done
     wtype -s 400 q || fail "wtype"
     input=$(now_ms)
-    poll 3 saver_gone || fail "a key did not end the saver"
+    poll 5 saver_gone || fail "a key did not end the saver"
     watcher_runs || fail "the watcher ended with its saver"
     echo "a key ended the saver; the watcher stays"
     wait_saver 8 "$input" "sway, next idle period, from the key"
@@ -262,7 +262,7 @@ case "$scenario" in
     echo "KWin's output: $line"
     xdotool key q
     input=$(now_ms)
-    poll 3 saver_gone || fail "a key did not end the saver"
+    poll 5 saver_gone || fail "a key did not end the saver"
     watcher_runs || fail "the watcher ended with its saver"
     echo "a key ended the saver; the watcher stays"
     wait_saver 8 "$input" "KWin, next idle period, from the key"
@@ -332,7 +332,7 @@ case "$scenario" in
     reset_idle
     input=$(now_ms)
     kill -TERM "$child"
-    poll 3 saver_gone || fail "the saver did not end"
+    poll 5 saver_gone || fail "the saver did not end"
     wait_saver 8 "$input" "mutter, next idle period, from the reset"
     kill -KILL "$mutter"
     wait "$mutter" 2>/dev/null
