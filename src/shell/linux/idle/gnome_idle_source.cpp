@@ -28,7 +28,9 @@ class GnomeIdleSource : public IdleSource {
 
   std::string name() const override { return "GNOME (org.gnome.Mutter.IdleMonitor)"; }
   int fd() const override { return sd_bus_get_fd(bus_); }
-  bool flush() override { return sd_bus_flush(bus_) >= 0; }
+  // Messages that came in during a call that waited for its answer are queued already, and
+  // the descriptor will not wake the loop for them: they are handled here, before it waits.
+  bool flush() override { return dispatch() && sd_bus_flush(bus_) >= 0; }
   bool dispatch() override {
     for (;;) {
       const int r = sd_bus_process(bus_, nullptr);
