@@ -73,10 +73,12 @@ watch_idle() {
   watcher=$started watcher_name=$1
   poll 10 grep -q 'lumivane: watching' "$work/$1.err" || fail "$1: no 'watching' line"
 }
-saver_of() { pgrep -P "$watcher" -x lumivane | head -n1; }
+# The watcher's running saver: one that ended but is not reaped yet (a zombie) does not count.
+saver_of() { ps -o pid=,stat=,comm= --ppid "$watcher" | awk '$2 !~ /^Z/ && $3 == "lumivane" { print $1; exit }'; }
 # wait_saver SECONDS FROM_MS WHAT: the watcher's saver within SECONDS; prints the delay from
-# FROM_MS and sets $child. A saver sooner than the idle time ($idle s, less 300 ms for the
-# time the input took to reach the server) fails.
+# FROM_MS and sets $child. Times are taken just before the input is sent, so a delay never
+# reads short: a saver sooner than the idle time ($idle s, less 300 ms for the two clocks'
+# steps) fails.
 wait_saver() {
   local deadline=$(($(now_ms) + $1 * 1000))
   child=""
@@ -113,14 +115,14 @@ shows_effect() { drawn && line=$("$match" "$work/shot.png" --max-time "$(clock_b
 case "$scenario" in
   x11)
     lv_own_xvfb 330 399 640x480x24 || fail "no Xvfb"
-    xdotool key shift
     input=$(now_ms)
+    xdotool key shift
     watch_idle watcher --idle 2
     wait_saver 6 "$input" "idle 2 s, from the last input"
     poll 20 shows_effect || fail "the saver shows no effect"
     echo "the saver's picture: $line"
-    xdotool key q
     input=$(now_ms)
+    xdotool key q
     poll 5 saver_gone || fail "a key did not end the saver"
     watcher_runs || fail "the watcher ended with its saver"
     echo "a key ended the saver within $(($(now_ms) - input)) ms; the watcher stays"
@@ -132,8 +134,8 @@ case "$scenario" in
     echo "said: $(grep 'ended by signal' "$work/watcher.err")"
     no_saver_for 3 "a killed saver, the session still idle"
     # What a video player without D-Bus does: the X server's own reset counts as input.
-    xset s reset
     input=$(now_ms)
+    xset s reset
     wait_saver 6 "$input" "after a killed saver, from 'xset s reset'"
     lv_launch_recorded "$work" second "$saver" --idle 5 || fail "no second watcher"
     pids+=("$LV_RECORDER" "$started")
@@ -149,8 +151,8 @@ case "$scenario" in
     [ ! -s "$work/watcher.out" ] || fail "the watcher's output holds: $(head -c 200 "$work/watcher.out")"
     echo "standard output: nothing, over three savers (a session's log stays clean)"
     # No session bus: the idle source alone.
-    DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus xdotool key shift
     input=$(now_ms)
+    DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus xdotool key shift
     DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus watch_idle nobus --idle 2
     grep -q 'no session bus' "$work/nobus.err" || fail "no line about the missing session bus"
     echo "without a session bus: $(grep 'no session bus' "$work/nobus.err")"
@@ -188,8 +190,8 @@ case "$scenario" in
     xdotool key shift
     ask inhibit cookie
     no_saver_for 3 "a cookie held (/org/freedesktop/ScreenSaver), idle 1 s"
-    ask release released
     released=$(now_ms)
+    ask release released
     wait_saver 5 "$released" "UnInhibit"
     poll 20 drawn || fail "the saver draws nothing"
     # A new cookie while the saver runs (a running saver stays), then the key.
@@ -208,22 +210,32 @@ case "$scenario" in
     lv_sway_start 2 "output HEADLESS-1 mode 640x480 position 0 0" "output HEADLESS-2 mode 320x240 position 640 0" ||
       fail "no sway"
     unset DBUS_SESSION_BUS_ADDRESS
-    wtype -s 100 x 2>/dev/null
     input=$(now_ms)
-    watch_idle watcher --idle 2
+    wtype -s 100 x 2>/dev/null
+    # At 10 frames a second the software-drawn saver leaves the processor to the picture checks.
+    watch_idle watcher --idle 2 --delay 100000
     grep -q 'watching Wayland (org_kde_kwin_idle)' "$work/watcher.err" || fail "not watching org_kde_kwin_idle"
     wait_saver 8 "$input" "sway, idle 2 s, from the last key"
-    drawn() {
+    # Both outputs shot first, each then matched within the time it was shot at: the match
+    # tool's search grows with that bound.
+    shot() {
       grim -o "$1" "$work/$1.png" 2>/dev/null &&
-        [ "$(convert "$work/$1.png" -format '%[fx:standard_deviation > 0.02]' info:)" = 1 ] &&
-        line=$("$match" "$work/$1.png" --max-time "$(clock_bound)")
+        [ "$(convert "$work/$1.png" -format '%[fx:standard_deviation > 0.02]' info:)" = 1 ]
     }
+    declare -A bound
     for output in HEADLESS-1 HEADLESS-2; do
-      poll 20 drawn "$output" || fail "$output shows no effect"
+      bound[$output]=$(clock_bound)
+      poll 20 shot "$output" || fail "$output shows nothing"
+    done
+    for output in HEADLESS-1 HEADLESS-2; do
+      line=$("$match" "$work/$output.png" --max-time "${bound[$output]}") || {
+        bound[$output]=$(clock_bound)  # a shot taken while the surface was still coming
+        shot "$output" && line=$("$match" "$work/$output.png" --max-time "${bound[$output]}")
+      } || fail "$output does not show the effect: $line"
       echo "$output: $line"
     done
-    wtype -s 400 q || fail "wtype"
     input=$(now_ms)
+    wtype -s 400 q || fail "wtype"
     poll 5 saver_gone || fail "a key did not end the saver"
     watcher_runs || fail "the watcher ended with its saver"
     echo "a key ended the saver; the watcher stays"
@@ -253,15 +265,15 @@ case "$scenario" in
     pids+=("$kwin")
     unset DBUS_SESSION_BUS_ADDRESS
     # Keys reach KWin through its window on the Xvfb, under the pointer.
-    xdotool mousemove 320 240 key shift
     input=$(now_ms)
-    watch_idle watcher --idle 2
+    xdotool mousemove 320 240 key shift
+    watch_idle watcher --idle 2 --delay 100000
     grep -q 'watching Wayland (ext-idle-notify-v1)' "$work/watcher.err" || fail "not watching ext-idle-notify-v1"
     wait_saver 8 "$input" "KWin, idle 2 s, from the last key"
     poll 20 shows_effect || fail "KWin's output shows no effect"
     echo "KWin's output: $line"
-    xdotool key q
     input=$(now_ms)
+    xdotool key q
     poll 5 saver_gone || fail "a key did not end the saver"
     watcher_runs || fail "the watcher ended with its saver"
     echo "a key ended the saver; the watcher stays"
@@ -309,9 +321,9 @@ case "$scenario" in
       busctl --user call org.gnome.Mutter.IdleMonitor /org/gnome/Mutter/IdleMonitor/Core \
         org.gnome.Mutter.IdleMonitor ResetIdletime || fail "ResetIdletime"
     }
-    reset_idle
     input=$(now_ms)
-    watch_idle watcher --idle 2
+    reset_idle
+    watch_idle watcher --idle 2 --delay 100000
     grep -q 'watching GNOME (org.gnome.Mutter.IdleMonitor)' "$work/watcher.err" || fail "not watching mutter's IdleMonitor"
     wait_saver 8 "$input" "mutter, idle 2 s, from the reset idle time"
     saver_window() { xdotool search --name 'Lumivane 3D Screensaver' 2>/dev/null | head -n1; }
@@ -329,8 +341,8 @@ case "$scenario" in
     }
     poll 20 picture || fail "the saver's picture on Xwayland does not match: $line"
     echo "its picture: $line"
-    reset_idle
     input=$(now_ms)
+    reset_idle
     kill -TERM "$child"
     poll 5 saver_gone || fail "the saver did not end"
     wait_saver 8 "$input" "mutter, next idle period, from the reset"
