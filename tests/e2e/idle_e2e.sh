@@ -307,7 +307,7 @@ case "$scenario" in
     mutter_displays() {
       local f
       for f in /tmp/.X*-lock; do
-        [ "$(tr -d ' \n' <"$f" 2>/dev/null)" = "$mutter" ] && { f=${f#/tmp/.X}; echo "${f%-lock}"; }
+        [ "$(tr -d ' \n\0' <"$f" 2>/dev/null)" = "$mutter" ] && { f=${f#/tmp/.X}; echo "${f%-lock}"; }
       done | sort -n
     }
     # mutter killed leaves its sockets behind: they are this user's to remove.
