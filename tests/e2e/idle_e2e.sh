@@ -20,8 +20,8 @@
 #   gnome      headless mutter 43 (no idle protocol, no layer-shell) under a session bus of its
 #              own, --idle 2, run as an unprivileged user: the watcher takes mutter's
 #              IdleMonitor, the saver starts 2 s after the idle time was reset and draws on
-#              mutter's Xwayland; a reset (mutter's ResetIdletime, as input does) brings the next
-#              idle period; mutter killed: status 0.
+#              mutter's Xwayland; once it is ended, a reset (mutter's ResetIdletime, as input
+#              does) brings the next idle period; mutter killed: status 0.
 #   nosession  no display of any kind: one line naming what was looked for, status 0.
 #   autostart  --idle-autostart 600 --scale 0.5 writes a valid desktop entry in
 #              $XDG_CONFIG_HOME/autostart (or ~/.config/autostart) that starts this program
@@ -336,15 +336,19 @@ case "$scenario" in
     echo "on mutter's Xwayland ($DISPLAY): full screen (640x480) $(($(now_ms) - saver_started)) ms after the saver started"
     grep -q 'offers no layer-shell' "$work/watcher.err" || fail "the saver did not say it draws through X11"
     echo "the saver said: $(grep -m1 'offers no layer-shell' "$work/watcher.err")"
+    # (mutter may frame it again for a moment: each shot is of the full-screen window)
     picture() {
-      import -window "$window" "$work/shot.png" 2>/dev/null && line=$("$match" "$work/shot.png" --max-time "$(clock_bound)")
+      full_screen && import -window "$window" "$work/shot.png" 2>/dev/null &&
+        line=$("$match" "$work/shot.png" --max-time "$(clock_bound)")
     }
     poll 20 picture || fail "the saver's picture on Xwayland does not match: $line"
     echo "its picture: $line"
-    input=$(now_ms)
-    reset_idle
+    # No key reaches a headless mutter's Xwayland: the saver is ended from outside, and the
+    # next one comes with the next idle period after input (a reset).
     kill -TERM "$child"
     poll 5 saver_gone || fail "the saver did not end"
+    input=$(now_ms)
+    reset_idle
     wait_saver 8 "$input" "mutter, next idle period, from the reset"
     kill -KILL "$mutter"
     wait "$mutter" 2>/dev/null

@@ -87,7 +87,10 @@ class Watcher {
     idle_ = idle;
     startAt_ = UINT64_MAX;
     if (!idle) {
-      armed_ = true;  // input: the next idle period may start a saver
+      // Input: the next idle period may start a saver. Not while one runs: a saver starting
+      // on X11 resets the server's idle time itself (its full-screen window turns the X
+      // screen saver off), which is no one's input. Input that ends it is seen at its end.
+      if (child_ == 0) armed_ = true;
       return;
     }
     if (armed_) startSaver();
@@ -116,9 +119,13 @@ class Watcher {
     platform::ChildEnd end;
     if (child_ <= 0 || !platform::ReapChild(child_, 0, &end)) return;
     child_ = 0;
-    if (end.bySignal) say("the saver ended by signal " + std::to_string(end.value) + " (" + strsignal(end.value) + ")");
-    // The next saver comes with the next idle period, after input: a saver that fails or is
-    // ended from outside while nobody is there is not started over and over.
+    if (end.bySignal) {
+      say("the saver ended by signal " + std::to_string(end.value) + " (" + strsignal(end.value) + ")");
+    } else {
+      armed_ = true;  // a key or a click ended it: the next idle period starts the next one
+    }
+    // A saver killed while nobody is there waits for input and a new idle period, so a
+    // saver that cannot run is not started over and over.
   }
 
   [[noreturn]] void stop(int signal) {
