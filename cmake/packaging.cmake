@@ -44,6 +44,7 @@ fragment shader with OpenGL. The package installs it as a hack of
 xscreensaver, with its entry for the settings dialog and its manual, and as
 the command lumivane for running it by hand. On a Wayland session with
 layer-shell (sway, Hyprland, KDE Plasma) it covers every output, started by
-swayidle.]=])
+swayidle. On any desktop, lumivane --idle starts it when the session is idle,
+and holds it back while a video player asks the screensaver to wait.]=])
 endif()
 include(CPack)

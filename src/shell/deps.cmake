@@ -44,3 +44,8 @@ if(NOT WIN32)
                             lumivane_core)
   target_link_libraries(lumivane_core PUBLIC PkgConfig::LV_WAYLAND)
 endif()
+
+# Linux: the idle watcher (--idle), with its own protocols and libraries.
+if(NOT WIN32)
+  include("${CMAKE_CURRENT_LIST_DIR}/linux/idle/idle.cmake")
+endif()

@@ -41,8 +41,9 @@ check_deb() {
   deb=$(build_package DEB "lumivane_${version}_amd64.deb") || exit 1
   echo "built $(basename "$deb")"
 
-  # Control fields: the binary's libraries found by shlibdeps (X11's, RandR's and Wayland's),
-  # Xft for the About window and GL for the Wayland shell (opened at run time), xscreensaver recommended.
+  # Control fields: the binary's libraries found by shlibdeps (X11's, RandR's, Wayland's, sd-bus
+  # for the idle watcher), Xft for the About window and GL for the Wayland shell (opened at run
+  # time), xscreensaver recommended.
   while IFS='|' read -r field value; do
     [[ "$(dpkg-deb -f "$deb" "$field")" =~ $value ]] || fail "control field $field: '$(dpkg-deb -f "$deb" "$field")' does not match '$value'"
   done <<EOT
@@ -58,6 +59,8 @@ Depends|(^|, )libgl1( \([^)]+\))?(,|$)
 Depends|(^|, )libwayland-client0 \(>= [^)]+\)(,|$)
 Depends|(^|, )libwayland-egl1 \(>= [^)]+\)(,|$)
 Depends|(^|, )libegl1( \([^)]+\))?(,|$)
+Depends|(^|, )libsystemd0 \(>= [^)]+\)(,|$)
+Depends|(^|, )libxext6( \([^)]+\))?(,|$)
 Recommends|^xscreensaver$
 Section|^x11$
 Description|^3D screensaver
@@ -124,7 +127,7 @@ $(diff <(echo "$expected") <(echo "$listing"))"
   local help code before=$failures
   help=$("$root/usr/bin/lumivane" --help 2>&1); code=$?
   [ "$code" = 0 ] || fail "lumivane --help exit code $code"
-  for option in --root --window-id --fps --delay --scale --speed --help --version; do
+  for option in --root --window-id --fps --delay --scale --speed --idle --idle-autostart --help --version; do
     grep -q -- "$option" <<<"$help" || fail "--help does not list $option"
   done
   [ "$("$root/usr/bin/lumivane" --version 2>&1)" = "lumivane $version" ] ||

@@ -8,6 +8,7 @@
 #include "platform/linux/x11.h"
 #include "shell/launch.h"
 #include "shell/linux/hack_controls.h"
+#include "shell/linux/idle/idle_options.h"
 
 namespace {
 
@@ -15,6 +16,13 @@ bool isOption(const std::string& argument) {
   // "-5" stays a number (a handle after "/p"); options start with a letter.
   std::size_t dashes = argument.rfind("--", 0) == 0 ? 2 : (argument.rfind('-', 0) == 0 ? 1 : 0);
   return dashes > 0 && argument.size() > dashes && std::isalpha(static_cast<unsigned char>(argument[dashes]));
+}
+
+// An option's name without its dashes and "=value".
+std::string optionName(const std::string& argument) {
+  const std::size_t dashes = argument.rfind("--", 0) == 0 ? 2 : 1;
+  const std::size_t equals = argument.find('=');
+  return argument.substr(dashes, equals == std::string::npos ? std::string::npos : equals - dashes);
 }
 
 bool isHelp(const std::string& argument) { return argument == "--help" || argument == "-help"; }
@@ -106,6 +114,13 @@ const char* const kHackUsage =
     "  --x11           draw through X11 even on a Wayland session\n"
     "  --background    on Wayland: under every window, as a wallpaper; input passes\n"
     "                  through and only a signal ends it\n"
+    "  --idle SECONDS  watch the session: after SECONDS (1 to 86400) without input,\n"
+    "                  start the saver full screen with the options --fps, --delay,\n"
+    "                  --scale and --speed given here; not while a video player or\n"
+    "                  presentation holds an org.freedesktop.ScreenSaver inhibit\n"
+    "  --idle-autostart SECONDS|off\n"
+    "                  start the idle watcher at each login (a desktop entry in\n"
+    "                  ~/.config/autostart), or no longer\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
     "\n"
@@ -178,8 +193,14 @@ HackCommand ParseHackCommand(const std::vector<std::string>& arguments, const ch
   std::string switches;
   DisplayServer server = DisplayServer::Either;
   bool background = false;
+  std::string idleOption;  // --idle or --idle-autostart as written, with its seconds
+  unsigned idleSeconds = 0;
+  std::string notForIdle;  // the first thing written that the idle watcher does not take
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
+    if (!isOption(argument) || (!IsControlOption(optionName(argument)) && !IsIdleOption(optionName(argument)))) {
+      if (notForIdle.empty()) notForIdle = argument.substr(0, argument.find('='));
+    }
     if (!isOption(argument)) {
       if (!switches.empty()) switches += ' ';
       switches += argument;
@@ -217,6 +238,22 @@ HackCommand ParseHackCommand(const std::vector<std::string>& arguments, const ch
                       "' needs a window id (decimal or 0x hex), not '" + ShownText(value) + "'");
       }
       haveWindowId = true;
+    } else if (IsIdleOption(name)) {
+      const std::string option = argument.substr(0, equals);
+      std::string value;
+      if (equals != std::string::npos) {
+        value = argument.substr(equals + 1);
+      } else if (i + 1 < arguments.size()) {
+        value = arguments[++i];
+      } else {
+        return refuse("option '" + ShownText(argument) + "' needs a value");
+      }
+      if (!idleOption.empty() && idleOption != name) {
+        return refuse("options '--idle' and '--idle-autostart' exclude each other");
+      }
+      const std::string problem = ReadIdleValue(option, name, value, &idleSeconds);
+      if (!problem.empty()) return refuse(problem);
+      idleOption = name;
     } else if (IsControlOption(name)) {
       const std::string option = argument.substr(0, equals);
       std::string value;
@@ -238,6 +275,20 @@ HackCommand ParseHackCommand(const std::vector<std::string>& arguments, const ch
     } else {
       return refuse("unknown option '" + ShownText(argument) + "'");
     }
+  }
+  if (!idleOption.empty()) {
+    if (!notForIdle.empty()) {
+      return refuse("option '--" + idleOption +
+                    "' takes only the saver options (--fps, --delay, --scale, --speed), not '" + ShownText(notForIdle) +
+                    "'");
+    }
+    HackCommand command;
+    command.action = idleOption == "idle" ? HackCommand::WatchIdle : HackCommand::IdleAutostart;
+    command.idleSeconds = idleSeconds;
+    command.saverArguments = SaverArguments(controls);
+    command.controls = controls;
+    command.notes = notes;
+    return command;
   }
   HackCommand command = chooseRun(root, haveWindowId, windowId, switches, xscreensaverWindow);
   if (command.action == HackCommand::Refuse) return command;

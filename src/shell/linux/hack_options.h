@@ -18,7 +18,8 @@ bool ParseXWindowId(const char* text, NativeWindow* out);
 enum class DisplayServer { Either, Wayland, X11 };
 
 struct HackCommand {
-  enum Action { Run, ShowHelp, ShowVersion, Refuse };
+  // WatchIdle: --idle, the session's idle watcher; IdleAutostart: --idle-autostart.
+  enum Action { Run, ShowHelp, ShowVersion, Refuse, WatchIdle, IdleAutostart };
   Action action = Run;
   // What the entry point runs, in the Windows form: "/p 4194311", "/s", "/c".
   std::string commandLine;
@@ -39,6 +40,10 @@ struct HackCommand {
   // for each value that was out of range and clamped.
   DisplayControls controls;
   std::vector<std::string> notes;
+  // For WatchIdle and IdleAutostart: the idle time in seconds (0: --idle-autostart off), and
+  // the saver options the saver is started with, in their checked and clamped form.
+  unsigned idleSeconds = 0;
+  std::vector<std::string> saverArguments;
   // For Refuse: one line that names what was wrong, with what the user wrote as ShownText
   // shows it.
   std::string problem;

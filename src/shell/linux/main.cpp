@@ -9,6 +9,8 @@
 #include "shell/controls.h"
 #include "shell/launch.h"
 #include "shell/linux/hack_options.h"
+#include "shell/linux/idle/autostart.h"
+#include "shell/linux/idle/idle_watcher.h"
 #include "shell/linux/wayland/wayland_saver.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +28,11 @@ int main(int argc, char** argv) {
     case HackCommand::Refuse:
       std::fprintf(stderr, "lumivane: %s; see --help\n", command.problem.c_str());
       return 0;
+    case HackCommand::WatchIdle:
+    case HackCommand::IdleAutostart:
+      for (const std::string& note : command.notes) std::fprintf(stderr, "lumivane: %s\n", note.c_str());
+      return command.action == HackCommand::WatchIdle ? RunIdleWatcher(command.idleSeconds, command.saverArguments)
+                                                      : SetIdleAutostart(command.idleSeconds, command.saverArguments);
     case HackCommand::Run:
       break;
   }

@@ -1,0 +1,153 @@
+// GNOME on Wayland: mutter's org.gnome.Mutter.IdleMonitor on the session bus. An idle watch
+// fires each time the idle time reaches the limit; a user-active watch fires once, at the
+// next input, and is then gone. gnome-session's idle inhibit (IsInhibited with flag 8, which
+// gnome-shell's org.freedesktop.ScreenSaver feeds) holds the saver back where it runs.
+#include <poll.h>
+#include <systemd/sd-bus.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "shell/linux/idle/idle_source.h"
+
+namespace {
+
+constexpr const char* kMonitor = "org.gnome.Mutter.IdleMonitor";
+constexpr const char* kMonitorPath = "/org/gnome/Mutter/IdleMonitor/Core";
+constexpr const char* kSession = "org.gnome.SessionManager";
+constexpr const char* kSessionPath = "/org/gnome/SessionManager";
+constexpr std::uint32_t kInhibitIdle = 8;
+
+class GnomeIdleSource : public IdleSource {
+ public:
+  explicit GnomeIdleSource(sd_bus* bus) : bus_(bus) {}
+  ~GnomeIdleSource() override {
+    for (sd_bus_slot*& slot : slots_) slot = sd_bus_slot_unref(slot);
+    sd_bus_flush_close_unref(bus_);
+  }
+
+  std::string name() const override { return "GNOME (org.gnome.Mutter.IdleMonitor)"; }
+  int fd() const override { return sd_bus_get_fd(bus_); }
+  // Messages that came in during a call that waited for its answer are queued already, and
+  // the descriptor will not wake the loop for them: they are handled here, before it waits.
+  bool flush() override { return dispatch() && sd_bus_flush(bus_) >= 0; }
+  bool dispatch() override {
+    for (;;) {
+      const int r = sd_bus_process(bus_, nullptr);
+      if (r < 0 || monitorGone_) return false;
+      if (r == 0) return true;
+    }
+  }
+  bool held() const override { return held_; }
+
+  bool start(unsigned seconds, std::string* why) {
+    // Subscribed before the watches exist, so no firing is missed.
+    sd_bus_match_signal(bus_, &slots_[0], kMonitor, kMonitorPath, kMonitor, "WatchFired", &GnomeIdleSource::onFired,
+                        this);
+    sd_bus_match_signal(bus_, &slots_[1], "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                        "NameOwnerChanged", &GnomeIdleSource::onOwnerChanged, this);
+    sd_bus_match_signal(bus_, &slots_[2], kSession, kSessionPath, kSession, "InhibitorAdded",
+                        &GnomeIdleSource::onInhibitors, this);
+    sd_bus_match_signal(bus_, &slots_[3], kSession, kSessionPath, kSession, "InhibitorRemoved",
+                        &GnomeIdleSource::onInhibitors, this);
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_message* reply = nullptr;
+    int r = sd_bus_call_method(bus_, kMonitor, kMonitorPath, kMonitor, "AddIdleWatch", &error, &reply, "t",
+                               static_cast<std::uint64_t>(seconds) * 1000u);
+    if (r >= 0) r = sd_bus_message_read(reply, "u", &idleWatch_);
+    sd_bus_message_unref(reply);
+    sd_bus_error_free(&error);
+    if (r < 0) {
+      *why = "no GNOME idle monitor (org.gnome.Mutter.IdleMonitor)";
+      return false;
+    }
+    held_ = sessionInhibited();
+    return true;
+  }
+
+ private:
+  static int onFired(sd_bus_message* message, void* data, sd_bus_error*) {
+    auto* source = static_cast<GnomeIdleSource*>(data);
+    std::uint32_t id = 0;
+    if (sd_bus_message_read(message, "u", &id) < 0) return 0;
+    if (id == source->idleWatch_) {
+      // Idle: the next input is what to wait for now.
+      source->addActiveWatch();
+      if (source->changed) source->changed(true);
+    } else if (id == source->activeWatch_ && id != 0) {
+      source->activeWatch_ = 0;  // a user-active watch fires once
+      if (source->changed) source->changed(false);
+    }
+    return 0;
+  }
+
+  static int onOwnerChanged(sd_bus_message* message, void* data, sd_bus_error*) {
+    auto* source = static_cast<GnomeIdleSource*>(data);
+    const char* name = nullptr;
+    const char* before = nullptr;
+    const char* after = nullptr;
+    if (sd_bus_message_read(message, "sss", &name, &before, &after) < 0) return 0;
+    // The compositor gone: the session with it.
+    if (std::strcmp(name, kMonitor) == 0 && *after == '\0') source->monitorGone_ = true;
+    if (std::strcmp(name, kSession) == 0) source->updateHeld();
+    return 0;
+  }
+
+  static int onInhibitors(sd_bus_message*, void* data, sd_bus_error*) {
+    static_cast<GnomeIdleSource*>(data)->updateHeld();
+    return 0;
+  }
+
+  void addActiveWatch() {
+    // Asked without waiting for the answer: the watch's number comes in the reply, and a
+    // firing can only come after it.
+    sd_bus_call_method_async(bus_, nullptr, kMonitor, kMonitorPath, kMonitor, "AddUserActiveWatch",
+                             &GnomeIdleSource::onActiveWatch, this, "");
+  }
+  static int onActiveWatch(sd_bus_message* reply, void* data, sd_bus_error*) {
+    auto* source = static_cast<GnomeIdleSource*>(data);
+    if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_read(reply, "u", &source->activeWatch_) < 0) {
+      source->activeWatch_ = 0;
+    }
+    return 0;
+  }
+
+  // gnome-session's answer; false where it does not run.
+  bool sessionInhibited() {
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_message* reply = nullptr;
+    int inhibited = 0;
+    const int r =
+        sd_bus_call_method(bus_, kSession, kSessionPath, kSession, "IsInhibited", &error, &reply, "u", kInhibitIdle);
+    if (r < 0 || sd_bus_message_read(reply, "b", &inhibited) < 0) inhibited = 0;
+    sd_bus_message_unref(reply);
+    sd_bus_error_free(&error);
+    return inhibited != 0;
+  }
+  void updateHeld() {
+    const bool now = sessionInhibited();
+    if (now == held_) return;
+    held_ = now;
+    if (heldChanged) heldChanged(now);
+  }
+
+  sd_bus* bus_;
+  sd_bus_slot* slots_[4] = {};
+  std::uint32_t idleWatch_ = 0;
+  std::uint32_t activeWatch_ = 0;
+  bool held_ = false;
+  bool monitorGone_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<IdleSource> OpenGnomeIdleSource(unsigned seconds, std::string* why) {
+  sd_bus* bus = nullptr;
+  if (sd_bus_open_user(&bus) < 0) {
+    *why = "no GNOME idle monitor (no session bus)";
+    return nullptr;
+  }
+  auto source = std::make_unique<GnomeIdleSource>(bus);
+  if (!source->start(seconds, why)) return nullptr;
+  return source;
+}

@@ -1,0 +1,47 @@
+// org.freedesktop.ScreenSaver on the session bus, as video players and presentation programs
+// expect: Inhibit hands out a cookie, UnInhibit returns it, and a cookie whose client left the
+// bus (ended or crashed) is returned with it. The watcher starts no saver while one is held.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <systemd/sd-bus.h>
+
+class InhibitService {
+ public:
+  // Connects to the session bus and serves the name when no one else owns it. Null with `why`
+  // (one phrase) when there is no bus; a service that serves nothing, with `why`, when the
+  // name is another program's.
+  static std::unique_ptr<InhibitService> Start(std::string* why);
+  ~InhibitService();
+
+  // For the loop: the descriptor, the poll events it waits for, and the time (CLOCK_MONOTONIC,
+  // microseconds; UINT64_MAX: none) by which process() must run even without input.
+  int fd() const;
+  short events() const;
+  std::uint64_t deadline() const;
+  // Handles everything pending; false when the bus connection is gone.
+  bool process();
+
+  bool held() const { return !cookies_.empty(); }
+  // The bus, for the other users of the session bus (GNOME's idle monitor and session).
+  sd_bus* bus() const { return bus_; }
+  // Called when the held state changes.
+  std::function<void(bool held)> changed;
+
+ private:
+  InhibitService() = default;
+  static int onInhibit(sd_bus_message* message, void* data, sd_bus_error* error);
+  static int onUnInhibit(sd_bus_message* message, void* data, sd_bus_error* error);
+  static int onOwnerChanged(sd_bus_message* message, void* data, sd_bus_error* error);
+  void release(std::uint32_t cookie);
+
+  sd_bus* bus_ = nullptr;
+  sd_bus_slot* slots_[3] = {};
+  std::map<std::uint32_t, std::string> cookies_;  // cookie -> the client's unique bus name
+  std::uint32_t nextCookie_ = 1;
+};

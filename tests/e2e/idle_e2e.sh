@@ -1,0 +1,400 @@
+#!/usr/bin/env bash
+# The idle watcher (lumivane --idle SECONDS) on real sessions, each case a session of its own:
+#   idle_e2e.sh SCENARIO SAVER MATCH INHIBIT
+# SAVER is lumivane, MATCH lumivane-match-shot, INHIBIT lumivane-inhibit. Scenarios:
+#   x11        Xvfb under dbus-run-session, --idle 2: the saver starts 2 s after the last input
+#              and shows the effect; a key ends it and the watcher stays; it comes back after
+#              the next 2 s; a saver killed by a signal is reported in one line and comes back
+#              with the next idle period (after "xset s reset"), not before;
+#              a second watcher says so and ends with 0; SIGTERM ends the watcher and its saver
+#              by that signal. Without a session bus it still starts the saver, after one line;
+#              the X server gone, it ends with 0.
+#   inhibit    Xvfb under dbus-run-session, --idle 1, a client of our own holding a cookie: no
+#              saver while it holds one (at either object path), a saver 1 s after UnInhibit,
+#              and 1 s after the client holding it is killed.
+#   sway       headless sway 1.7 (org_kde_kwin_idle) with two outputs, --idle 2: the saver
+#              covers both outputs; a key (wtype) ends it; the compositor killed: status 0.
+#   kwin       KWin 5.27 (ext-idle-notify-v1) nested in an Xvfb of its size, --idle 2: the saver
+#              covers its output; a key (into the nesting window) ends it and the next idle
+#              period brings it back; KWin killed: status 0.
+#   gnome      headless mutter 43 (no idle protocol, no layer-shell) under a session bus of its
+#              own, --idle 2, run as an unprivileged user: the watcher takes mutter's
+#              IdleMonitor, the saver starts 2 s after the idle time was reset and draws on
+#              mutter's Xwayland; once it is ended, a reset (mutter's ResetIdletime, as input
+#              does) brings the next idle period; mutter killed: status 0.
+#   nosession  no display of any kind: one line naming what was looked for, status 0.
+#   autostart  --idle-autostart 600 --scale 0.5 writes a valid desktop entry in
+#              $XDG_CONFIG_HOME/autostart (or ~/.config/autostart) that starts this program
+#              with those options; "off" removes it; each says so in one line, status 0, and
+#              so does a folder that cannot be written.
+# Each measured delay is printed (from the last input, or from the release of the inhibit).
+set -u
+scenario=$1 saver=$2 match=$3 inhibit=$4
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/../support/e2e_lib.sh"
+. "$here/../support/sway_lib.sh"
+
+if [[ "$scenario" =~ ^(sway|kwin|gnome)$ ]] && [ "$(id -u)" -ne 0 ]; then
+  echo "SKIP: needs root, to make the unprivileged user that sway (which refuses root) runs as"
+  exit 77
+fi
+# The X11 cases run in a session bus of their own; sway's runs without one, as a compositor's
+# session may.
+if [ -z "${LV_IDLE_IN_BUS:-}" ] && { [ "$scenario" = x11 ] || [ "$scenario" = inhibit ]; }; then
+  LV_IDLE_IN_BUS=1 exec dbus-run-session -- bash "${BASH_SOURCE[0]}" "$@"
+fi
+
+work=$(mktemp -d)
+chmod 755 "$work"
+export XDG_RUNTIME_DIR=$work  # guards of this run alone (sway's cases take the compositor's)
+export LIBGL_ALWAYS_SOFTWARE=1
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+  lv_compositors_stop
+  [ -n "${LV_OWN_XVFB:-}" ] && kill "$LV_OWN_XVFB" 2>/dev/null && wait "$LV_OWN_XVFB" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL ($scenario): $*"
+  for f in "$work"/*.err "$work"/*.out; do [ -s "$f" ] && { echo "--- $f"; grep -v 'Plane001' "$f" | head -10; }; done
+  [ -n "${LV_WAYLAND_DIR:-}" ] && [ -s "$LV_WAYLAND_DIR/sway.log" ] && { echo "--- sway"; tail -5 "$LV_WAYLAND_DIR/sway.log"; }
+  exit 1
+}
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# watch_idle NAME ARGS...: the watcher in the background ($watcher), once it says it watches.
+watch_idle() {
+  idle=$3  # watch_idle NAME --idle SECONDS ...
+  lv_launch_recorded "$work" "$1" "$saver" "${@:2}" || fail "the watcher did not start"
+  pids+=("$LV_RECORDER" "$started")
+  watcher=$started watcher_name=$1
+  poll 10 grep -q 'lumivane: watching' "$work/$1.err" || fail "$1: no 'watching' line"
+}
+# The watcher's running saver: one that ended but is not reaped yet (a zombie) does not count.
+saver_of() { ps -o pid=,stat=,comm= --ppid "$watcher" | awk '$2 !~ /^Z/ && $3 == "lumivane" { print $1; exit }'; }
+# wait_saver SECONDS FROM_MS WHAT: the watcher's saver within SECONDS; prints the delay from
+# FROM_MS and sets $child. Times are taken just before the input is sent, so a delay never
+# reads short: a saver sooner than the idle time ($idle s, less 300 ms for the two clocks'
+# steps) fails.
+wait_saver() {
+  local deadline=$(($(now_ms) + $1 * 1000))
+  child=""
+  while [ "$(now_ms)" -lt "$deadline" ]; do
+    child=$(saver_of) && [ -n "$child" ] && break
+    sleep 0.02
+  done
+  [ -n "$child" ] || fail "$3: no saver within $1 s"
+  saver_started=$(now_ms)
+  local delay=$((saver_started - $2))
+  [ "$delay" -ge $((idle * 1000 - 300)) ] || fail "$3: a saver $delay ms after it, with an idle time of $idle s"
+  echo "$3: saver started $delay ms after it"
+}
+# no_saver_for SECONDS WHAT
+no_saver_for() {
+  local deadline=$(($(now_ms) + $1 * 1000))
+  while [ "$(now_ms)" -lt "$deadline" ]; do
+    [ -z "$(saver_of)" ] || fail "$2: a saver started"
+    sleep 0.05
+  done
+  echo "$2: no saver for $1 s"
+}
+saver_gone() { ! kill -0 "$child" 2>/dev/null || [ "$(ps -o stat= -p "$child" | cut -c1)" = Z ]; }
+watcher_runs() { kill -0 "$watcher" 2>/dev/null && [ ! -s "$work/$watcher_name.status" ]; }
+# drawn: the screen shows anything but a flat colour (quick, where shows_effect takes seconds).
+drawn() {
+  import -window root "$work/shot.png" 2>/dev/null &&
+    [ "$(convert "$work/shot.png" -format '%[fx:standard_deviation > 0.02]' info:)" = 1 ]
+}
+# The picture's clock starts with the saver: no later than the time since it started.
+clock_bound() { echo $((($(now_ms) - saver_started) / 1000 + 2)); }
+shows_effect() { drawn && line=$("$match" "$work/shot.png" --max-time "$(clock_bound)"); }
+
+case "$scenario" in
+  x11)
+    lv_own_xvfb 330 399 640x480x24 || fail "no Xvfb"
+    input=$(now_ms)
+    xdotool key shift
+    watch_idle watcher --idle 2
+    wait_saver 6 "$input" "idle 2 s, from the last input"
+    poll 20 shows_effect || fail "the saver shows no effect"
+    echo "the saver's picture: $line"
+    input=$(now_ms)
+    xdotool key q
+    poll 5 saver_gone || fail "a key did not end the saver"
+    watcher_runs || fail "the watcher ended with its saver"
+    echo "a key ended the saver within $(($(now_ms) - input)) ms; the watcher stays"
+    wait_saver 6 "$input" "next idle period, from the key"
+    kill -KILL "$child"
+    killed=$(now_ms)
+    poll 5 grep -q 'lumivane: the saver ended by signal 9' "$work/watcher.err" || fail "no line for the killed saver"
+    watcher_runs || fail "the watcher ended when its saver was killed"
+    echo "said: $(grep 'ended by signal' "$work/watcher.err")"
+    no_saver_for 3 "a killed saver, the session still idle"
+    # What a video player without D-Bus does: the X server's own reset counts as input.
+    input=$(now_ms)
+    xset s reset
+    wait_saver 6 "$input" "after a killed saver, from 'xset s reset'"
+    lv_launch_recorded "$work" second "$saver" --idle 5 || fail "no second watcher"
+    pids+=("$LV_RECORDER" "$started")
+    poll 5 test -s "$work/second.status" || fail "a second watcher on the session runs"
+    [ "$(cat "$work/second.status")" = "code 0" ] && [ "$(grep -vc Plane001 "$work/second.err")" = 1 ] ||
+      fail "second watcher: $(cat "$work/second.status"), $(cat "$work/second.err")"
+    echo "a second watcher: $(cat "$work/second.err") ($(cat "$work/second.status"))"
+    kill -TERM "$watcher"
+    poll 5 test -s "$work/watcher.status" || fail "SIGTERM did not end the watcher"
+    [ "$(cat "$work/watcher.status")" = "signal 15" ] || fail "after SIGTERM: $(cat "$work/watcher.status")"
+    saver_gone || fail "the saver outlived the watcher's SIGTERM"
+    echo "SIGTERM: the watcher ended by that signal, its saver with it"
+    [ ! -s "$work/watcher.out" ] || fail "the watcher's output holds: $(head -c 200 "$work/watcher.out")"
+    echo "standard output: nothing, over three savers (a session's log stays clean)"
+    # No session bus: the idle source alone.
+    input=$(now_ms)
+    DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus xdotool key shift
+    DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus watch_idle nobus --idle 2
+    grep -q 'no session bus' "$work/nobus.err" || fail "no line about the missing session bus"
+    echo "without a session bus: $(grep 'no session bus' "$work/nobus.err")"
+    wait_saver 6 "$input" "without a session bus, from the last input"
+    gone=$(now_ms)
+    kill "$LV_OWN_XVFB"
+    wait "$LV_OWN_XVFB" 2>/dev/null
+    LV_OWN_XVFB=""
+    poll 5 test -s "$work/nobus.status" || fail "the watcher outlived its X server"
+    [ "$(cat "$work/nobus.status")" = "code 0" ] || fail "X server gone: $(cat "$work/nobus.status")"
+    poll 5 saver_gone || fail "the saver outlived the X server and its watcher"
+    echo "the X server gone: the watcher ended with code 0 within $(($(cat "$work/nobus.ended") / 1000000 - gone)) ms, its saver too"
+    ;;
+  inhibit)
+    lv_own_xvfb 330 399 640x480x24 || fail "no Xvfb"
+    mkfifo "$work/client.in"
+    # client ARGS...: the inhibit client reading commands from the pipe (fd 3 writes to it).
+    client() {
+      "$inhibit" "$@" <"$work/client.in" >"$work/client.out" 2>"$work/client.err" &
+      client_pid=$!
+      disown "$client_pid"  # no job report when the test kills it
+      pids+=("$client_pid")
+      exec 3>"$work/client.in"
+    }
+    ask() {  # ask COMMAND EXPECTED: the client's answer
+      local lines
+      lines=$(wc -l <"$work/client.out")
+      echo "$1" >&3
+      answered() { [ "$(wc -l <"$work/client.out")" -gt "$lines" ]; }
+      poll 5 answered || fail "the client did not answer '$1'"
+      tail -n1 "$work/client.out" | grep -q "^$2" || fail "'$1': $(tail -n1 "$work/client.out")"
+    }
+    watch_idle watcher --idle 1
+    client
+    xdotool key shift
+    ask inhibit cookie
+    no_saver_for 3 "a cookie held (/org/freedesktop/ScreenSaver), idle 1 s"
+    released=$(now_ms)
+    ask release released
+    wait_saver 5 "$released" "UnInhibit"
+    poll 20 drawn || fail "the saver draws nothing"
+    # A new cookie while the saver runs (a running saver stays), then the key.
+    exec 3>&-
+    poll 5 sh -c "! kill -0 $client_pid 2>/dev/null" || fail "the client did not end with its input"
+    client --path /ScreenSaver
+    ask inhibit cookie
+    xdotool key q
+    poll 5 saver_gone || fail "a key did not end the saver"
+    no_saver_for 3 "a cookie held (/ScreenSaver), from the key"
+    kill -KILL "$client_pid"
+    killed=$(now_ms)
+    wait_saver 5 "$killed" "the client holding the cookie killed"
+    ;;
+  sway)
+    lv_sway_start 2 "output HEADLESS-1 mode 640x480 position 0 0" "output HEADLESS-2 mode 320x240 position 640 0" ||
+      fail "no sway"
+    unset DBUS_SESSION_BUS_ADDRESS
+    input=$(now_ms)
+    wtype -s 100 x 2>/dev/null
+    # At 10 frames a second the software-drawn saver leaves the processor to the picture checks.
+    watch_idle watcher --idle 2 --delay 100000
+    grep -q 'watching Wayland (org_kde_kwin_idle)' "$work/watcher.err" || fail "not watching org_kde_kwin_idle"
+    wait_saver 8 "$input" "sway, idle 2 s, from the last key"
+    # Both outputs shot first, each then matched within the time it was shot at: the match
+    # tool's search grows with that bound.
+    shot() {
+      grim -o "$1" "$work/$1.png" 2>/dev/null &&
+        [ "$(convert "$work/$1.png" -format '%[fx:standard_deviation > 0.02]' info:)" = 1 ]
+    }
+    declare -A bound
+    for output in HEADLESS-1 HEADLESS-2; do
+      bound[$output]=$(clock_bound)
+      poll 20 shot "$output" || fail "$output shows nothing"
+    done
+    for output in HEADLESS-1 HEADLESS-2; do
+      line=$("$match" "$work/$output.png" --max-time "${bound[$output]}") || {
+        bound[$output]=$(clock_bound)  # a shot taken while the surface was still coming
+        shot "$output" && line=$("$match" "$work/$output.png" --max-time "${bound[$output]}")
+      } || fail "$output does not show the effect: $line"
+      echo "$output: $line"
+    done
+    input=$(now_ms)
+    wtype -s 400 q || fail "wtype"
+    poll 5 saver_gone || fail "a key did not end the saver"
+    watcher_runs || fail "the watcher ended with its saver"
+    echo "a key ended the saver; the watcher stays"
+    wait_saver 8 "$input" "sway, next idle period, from the key"
+    kill -KILL "$LV_SWAY_PID"
+    wait "$LV_SWAY_PID" 2>/dev/null
+    poll 5 test -s "$work/watcher.status" || fail "the watcher outlived its compositor"
+    [ "$(cat "$work/watcher.status")" = "code 0" ] || fail "compositor gone: $(cat "$work/watcher.status")"
+    echo "the compositor killed: the watcher ended with code 0"
+    ;;
+  kwin)
+    lv_own_xvfb 330 399 640x480x24 || fail "no Xvfb"
+    xhost +si:localuser:"$LV_WAYLAND_USER" >/dev/null
+    lv_wayland_dir
+    # The installed kwin_wayland carries a file capability that this kind of sandbox refuses;
+    # a copy carries none.
+    cp /usr/bin/kwin_wayland "$LV_WAYLAND_DIR/kwin_wayland"
+    setpriv --reuid="$LV_WAYLAND_USER" --regid="$LV_WAYLAND_USER" --init-groups \
+      env -i PATH=/usr/bin:/bin HOME=/nonexistent XDG_RUNTIME_DIR="$LV_WAYLAND_DIR" DISPLAY="$DISPLAY" \
+      dbus-run-session -- "$LV_WAYLAND_DIR/kwin_wayland" --x11-display "$DISPLAY" --width 640 --height 480 \
+      --output-count 1 --no-lockscreen --socket wayland-1 >"$LV_WAYLAND_DIR/kwin.log" 2>&1 &
+    LV_COMPOSITORS+=("$!")
+    lv_wayland_wait "$!" kwin || fail "no KWin"
+    # KWin itself, under dbus-run-session: stopping that one would leave KWin running.
+    kwin=$(pgrep -u "$LV_WAYLAND_USER" -f "^$LV_WAYLAND_DIR/kwin_wayland" | head -n1)
+    [ -n "$kwin" ] || fail "no KWin process"
+    pids+=("$kwin")
+    unset DBUS_SESSION_BUS_ADDRESS
+    # Keys reach KWin through its window on the Xvfb, under the pointer.
+    input=$(now_ms)
+    xdotool mousemove 320 240 key shift
+    watch_idle watcher --idle 2 --delay 100000
+    grep -q 'watching Wayland (ext-idle-notify-v1)' "$work/watcher.err" || fail "not watching ext-idle-notify-v1"
+    wait_saver 8 "$input" "KWin, idle 2 s, from the last key"
+    poll 20 shows_effect || fail "KWin's output shows no effect"
+    echo "KWin's output: $line"
+    input=$(now_ms)
+    xdotool key q
+    poll 5 saver_gone || fail "a key did not end the saver"
+    watcher_runs || fail "the watcher ended with its saver"
+    echo "a key ended the saver; the watcher stays"
+    wait_saver 8 "$input" "KWin, next idle period, from the key"
+    kill -KILL "$kwin"
+    poll 5 test -s "$work/watcher.status" || fail "the watcher outlived its compositor"
+    [ "$(cat "$work/watcher.status")" = "code 0" ] || fail "compositor gone: $(cat "$work/watcher.status")"
+    echo "KWin killed: the watcher ended with code 0"
+    ;;
+  gnome)
+    # mutter and the watcher share a session bus, so both run as the unprivileged user, in a
+    # runtime folder of the user's own.
+    lv_make_locker_user "$LV_WAYLAND_USER"
+    inner=$work/gnome
+    mkdir -m 700 "$inner" && chown "$LV_WAYLAND_USER" "$inner"
+    setpriv --reuid="$LV_WAYLAND_USER" --regid="$LV_WAYLAND_USER" --init-groups \
+      env -i PATH=/usr/bin:/bin HOME=/nonexistent XDG_RUNTIME_DIR="$inner" GSETTINGS_BACKEND=memory \
+      LIBGL_ALWAYS_SOFTWARE=1 dbus-run-session -- bash "${BASH_SOURCE[0]}" gnome-session "$saver" "$match" "$inhibit" \
+      2> >(grep -v -e AccessDenied -e 'fd limit' >&2)
+    exit $?
+    ;;
+  gnome-session)
+    # (as the unprivileged user, in the session bus of the gnome case)
+    # ResetIdletime, the only input a headless mutter can be given, is for tests like this one.
+    MUTTER_DEBUG_RESET_IDLETIME=1 mutter --headless --wayland --virtual-monitor 640x480 >"$XDG_RUNTIME_DIR/mutter.log" 2>&1 &
+    mutter=$!
+    pids+=("$mutter")
+    poll 15 test -S "$XDG_RUNTIME_DIR/wayland-0" || fail "mutter did not start: $(tail -3 "$XDG_RUNTIME_DIR/mutter.log")"
+    export WAYLAND_DISPLAY=wayland-0
+    # Its Xwayland: the lowest X display whose lock file names mutter (it reserves them).
+    mutter_displays() {
+      local f
+      for f in /tmp/.X*-lock; do
+        [ "$(tr -d ' \n\0' <"$f" 2>/dev/null)" = "$mutter" ] && { f=${f#/tmp/.X}; echo "${f%-lock}"; }
+      done | sort -n
+    }
+    # mutter killed leaves its sockets behind: they are this user's to remove.
+    trap 'cleanup; for n in $(mutter_displays); do rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"; done' EXIT
+    reserved() { [ -n "$(mutter_displays)" ] && ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* >/dev/null 2>&1; }
+    poll 10 reserved || fail "mutter reserved no X display"
+    export DISPLAY XAUTHORITY
+    DISPLAY=:$(mutter_displays | head -n1)
+    XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n1)
+    reset_idle() {
+      busctl --user call org.gnome.Mutter.IdleMonitor /org/gnome/Mutter/IdleMonitor/Core \
+        org.gnome.Mutter.IdleMonitor ResetIdletime || fail "ResetIdletime"
+    }
+    input=$(now_ms)
+    reset_idle
+    watch_idle watcher --idle 2 --delay 100000
+    grep -q 'watching GNOME (org.gnome.Mutter.IdleMonitor)' "$work/watcher.err" || fail "not watching mutter's IdleMonitor"
+    wait_saver 8 "$input" "mutter, idle 2 s, from the reset idle time"
+    saver_window() { xdotool search --name 'Lumivane 3D Screensaver' 2>/dev/null | head -n1; }
+    poll 20 sh -c "xdotool search --name 'Lumivane 3D Screensaver' >/dev/null 2>&1" || fail "no saver window on Xwayland ($DISPLAY)"
+    window=$(saver_window)
+    # mutter shows it in a framed window first and makes it full screen a moment later.
+    full_screen() { xwininfo -id "$window" 2>/dev/null | tr -s ' ' | grep -qx ' Width: 640' &&
+      xwininfo -id "$window" | tr -s ' ' | grep -qx ' Height: 480'; }
+    poll 20 full_screen || fail "the saver's window is not full screen on Xwayland: $(xwininfo -id "$window" | grep -E 'Width|Height' | tr -s ' ' | tr '\n' ' ')"
+    echo "on mutter's Xwayland ($DISPLAY): full screen (640x480) $(($(now_ms) - saver_started)) ms after the saver started"
+    grep -q 'offers no layer-shell' "$work/watcher.err" || fail "the saver did not say it draws through X11"
+    echo "the saver said: $(grep -m1 'offers no layer-shell' "$work/watcher.err")"
+    # (mutter may frame it again for a moment: each shot is of the full-screen window)
+    picture() {
+      full_screen && import -window "$window" "$work/shot.png" 2>/dev/null &&
+        line=$("$match" "$work/shot.png" --max-time "$(clock_bound)")
+    }
+    poll 20 picture || fail "the saver's picture on Xwayland does not match: $line"
+    echo "its picture: $line"
+    # No key reaches a headless mutter's Xwayland: the saver is ended from outside, and the
+    # next one comes with the next idle period after input (a reset).
+    kill -TERM "$child"
+    poll 5 saver_gone || fail "the saver did not end"
+    input=$(now_ms)
+    reset_idle
+    wait_saver 8 "$input" "mutter, next idle period, from the reset"
+    kill -KILL "$mutter"
+    wait "$mutter" 2>/dev/null
+    poll 5 test -s "$work/watcher.status" || fail "the watcher outlived mutter"
+    [ "$(cat "$work/watcher.status")" = "code 0" ] || fail "mutter gone: $(cat "$work/watcher.status")"
+    echo "mutter killed: the watcher ended with code 0"
+    ;;
+  nosession)
+    (
+      unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET
+      lv_launch_recorded "$work" none "$saver" --idle 2 || fail "did not start"
+      pids+=("$LV_RECORDER")
+      poll 5 test -s "$work/none.status" || fail "no session: still running"
+      [ "$(cat "$work/none.status")" = "code 0" ] || fail "no session: $(cat "$work/none.status")"
+      [ "$(grep -vc Plane001 "$work/none.err")" = 1 ] || fail "not one line: $(cat "$work/none.err")"
+      echo "no session: $(cat "$work/none.err") ($(cat "$work/none.status"))"
+    ) || exit 1
+    ;;
+  autostart)
+    # one_line NAME ARGS...: the run ends with 0 after one line; prints it.
+    one_line() {
+      lv_launch_recorded "$work" "$1" "$saver" "${@:2}" || fail "$1 did not start"
+      pids+=("$LV_RECORDER")
+      poll 5 test -s "$work/$1.status" || fail "$1: still running"
+      [ "$(cat "$work/$1.status")" = "code 0" ] || fail "$1: $(cat "$work/$1.status")"
+      [ "$(cat "$work/$1.out" "$work/$1.err" | grep -vc Plane001)" = 1 ] || fail "$1: not one line"
+      cat "$work/$1.out" "$work/$1.err"
+    }
+    export HOME=$work/home
+    unset XDG_CONFIG_HOME
+    entry=$HOME/.config/autostart/lumivane-idle.desktop
+    echo "on: $(one_line on --idle-autostart 600 --scale 0.5)"
+    [ -f "$entry" ] || fail "no $entry"
+    desktop-file-validate "$entry" || fail "desktop-file-validate reports errors"
+    grep -qxF "Exec=$(readlink -f "$saver") --idle 600 --scale 0.5" "$entry" || fail "Exec: $(grep ^Exec= "$entry")"
+    echo "$(grep ^Exec= "$entry") (desktop-file-validate: no errors)"
+    echo "off: $(one_line off --idle-autostart off)"
+    [ ! -e "$entry" ] || fail "off left $entry"
+    echo "off again: $(one_line again --idle-autostart off)"
+    XDG_CONFIG_HOME=$work/xdg one_line xdg --idle-autostart 60 >/dev/null
+    [ -f "$work/xdg/autostart/lumivane-idle.desktop" ] || fail "XDG_CONFIG_HOME not used"
+    echo "XDG_CONFIG_HOME: the entry went to \$XDG_CONFIG_HOME/autostart"
+    echo "cannot write: $(XDG_CONFIG_HOME=/proc/nothing one_line bad --idle-autostart 60)"
+    ;;
+  *)
+    fail "unknown scenario"
+    ;;
+esac
+echo "ok: $scenario"
