@@ -1,5 +1,6 @@
 #include "platform/linux/child_process.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -118,7 +119,7 @@ void DieBySignal(int signal) {
   sigemptyset(&only);
   sigaddset(&only, signal);
   raise(signal);  // stays pending while blocked: unblocking delivers it
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
   _exit(128 + signal);  // not reached: the default action of the three ends the process
 }
 

@@ -1,8 +1,8 @@
 #include "platform/linux/process_linux.h"
+#include "platform/linux/child_process.h"
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -19,19 +19,11 @@ void writeError(const char* text) {
 }
 
 extern "C" void onStopSignal(int signal) {
-  // Only async-signal-safe calls here: the signal may land inside Xlib, GL or malloc. What
-  // the run holds (X connection, windows, guard socket) the kernel releases with the process,
-  // so all that is left is to die by the signal itself, as the sender checks.
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  sigemptyset(&byDefault.sa_mask);
-  sigaction(signal, &byDefault, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);  // blocked while its handler runs
-  raise(signal);
-  _exit(128 + signal);  // not reached: the default action of all three ends the process
+  // The signal may land inside Xlib, GL or malloc, and DieBySignal makes only
+  // async-signal-safe calls. What the run holds (X connection, windows, guard socket) the
+  // kernel releases with the process, so all that is left is to die by the signal itself, as
+  // the sender checks. The signal is blocked while its handler runs; DieBySignal unblocks it.
+  platform::DieBySignal(signal);
 }
 
 extern "C" void onBrokenPipe(int) {

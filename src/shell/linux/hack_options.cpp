@@ -209,6 +209,16 @@ HackCommand ParseHackCommand(const std::vector<std::string>& arguments, const ch
     const std::size_t dashes = argument[1] == '-' ? 2 : 1;
     const std::size_t equals = argument.find('=');
     const std::string name = argument.substr(dashes, equals == std::string::npos ? std::string::npos : equals - dashes);
+    // The option's value: after its '=', else the next argument. False when there is none.
+    auto takeValue = [&](std::string* value) {
+      if (equals != std::string::npos) {
+        *value = argument.substr(equals + 1);
+        return true;
+      }
+      if (i + 1 >= arguments.size()) return false;
+      *value = arguments[++i];
+      return true;
+    };
     if (name == "version" && equals == std::string::npos) {
       HackCommand command;
       command.action = HackCommand::ShowVersion;
@@ -226,13 +236,7 @@ HackCommand ParseHackCommand(const std::vector<std::string>& arguments, const ch
       background = true;
     } else if (name == "window-id") {
       std::string value;
-      if (equals != std::string::npos) {
-        value = argument.substr(equals + 1);
-      } else if (i + 1 < arguments.size()) {
-        value = arguments[++i];
-      } else {
-        return refuse("option '" + ShownText(argument) + "' needs a window id");
-      }
+      if (!takeValue(&value)) return refuse("option '" + ShownText(argument) + "' needs a window id");
       if (!ParseXWindowId(value.c_str(), &windowId)) {
         return refuse("option '" + ShownText(argument.substr(0, equals)) +
                       "' needs a window id (decimal or 0x hex), not '" + ShownText(value) + "'");
@@ -241,13 +245,7 @@ HackCommand ParseHackCommand(const std::vector<std::string>& arguments, const ch
     } else if (IsIdleOption(name)) {
       const std::string option = argument.substr(0, equals);
       std::string value;
-      if (equals != std::string::npos) {
-        value = argument.substr(equals + 1);
-      } else if (i + 1 < arguments.size()) {
-        value = arguments[++i];
-      } else {
-        return refuse("option '" + ShownText(argument) + "' needs a value");
-      }
+      if (!takeValue(&value)) return refuse("option '" + ShownText(argument) + "' needs a value");
       if (!idleOption.empty() && idleOption != name) {
         return refuse("options '--idle' and '--idle-autostart' exclude each other");
       }
@@ -258,13 +256,7 @@ HackCommand ParseHackCommand(const std::vector<std::string>& arguments, const ch
       const std::string option = argument.substr(0, equals);
       std::string value;
       if (ControlTakesValue(name)) {
-        if (equals != std::string::npos) {
-          value = argument.substr(equals + 1);
-        } else if (i + 1 < arguments.size()) {
-          value = arguments[++i];
-        } else {
-          return refuse("option '" + ShownText(argument) + "' needs a value");
-        }
+        if (!takeValue(&value)) return refuse("option '" + ShownText(argument) + "' needs a value");
       } else if (equals != std::string::npos) {
         return refuse("unknown option '" + ShownText(argument) + "'");
       }
