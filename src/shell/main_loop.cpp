@@ -6,6 +6,7 @@
 #include "shell/frame.h"
 #include "shell/app.h"
 #include "shell/controls.h"
+#include "shell/full_screen.h"
 #include "shell/drawing_size.h"
 #include "shell/preview.h"
 #include "shell/monitors.h"
@@ -26,10 +27,11 @@ void RunMainLoop() {
     DrawFpsReadout(WindowWidth, WindowHeight);
     if (frameObserver != nullptr) frameObserver(WindowWidth, WindowHeight, gFrame.scene->getTime());
     glfwSwapBuffers(window);  // waits for the vertical blank, where the display has one
+    NoteFramePresented();
     DrawOtherMonitors(window);
-    PaceFrame();              // where it did not, holds the display's refresh rate
+    PaceFrame();  // where it did not, holds the display's refresh rate
     HoldFrameDelay();
-    glfwPollEvents();         // a key or a button ends the process from in here
+    glfwPollEvents();  // a key or a button ends the process from in here
     running = running && glfwGetKey(window, GLFW_KEY_ESCAPE) == GLFW_RELEASE;
     running = running && glfwWindowShouldClose(window) != GLFW_TRUE;
     if (options->mode == Preview) {

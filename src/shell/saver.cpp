@@ -12,11 +12,13 @@ void RunSaver(LaunchOptions* options) {
   platform::SetStartupFailureRelease(glfwTerminate);
   // A preview's failure boxes must not outlive the settings dialog that asked for it.
   if (options->mode == Preview) platform::SetMessageBoxHost(options->targetWindow);
+  if (options->mode != Preview && !ScreenIsFree()) return;
   // Lives until the process ends: the callbacks and the loop reach it through the pointer.
   gScreensaverApp = new ScreensaverApp(options);
   if (options->mode != Preview) {
     CoverOtherMonitors(gScreensaverApp->window);
     TakeInput(gScreensaverApp->window);
+    WatchForLockers();
   }
   RunMainLoop();
 }

@@ -7,6 +7,11 @@
 
 #include "platform/platform.h"
 
+// Last: it defines min and max as macros. The resource id fields have no accessor.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+
 namespace platform::x11 {
 
 namespace {
@@ -101,6 +106,11 @@ Window MakeFocusWindow(Display* display, int x, int y) {
     return true;
   });
   return window;
+}
+
+void ClientIds(Display* display, unsigned long* base, unsigned long* mask) {
+  *base = display->resource_base;
+  *mask = display->resource_mask;
 }
 
 }  // namespace platform::x11

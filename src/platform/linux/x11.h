@@ -42,4 +42,8 @@ bool IsXwayland(Display* display);
 // client's keyboard grab then takes the keys. 0 when it cannot be made.
 Window MakeFocusWindow(Display* display, int x, int y);
 
+// The base and the mask of the resource ids this connection's client makes: every window
+// the client creates has the base in the bits above the mask.
+void ClientIds(Display* display, unsigned long* base, unsigned long* mask);
+
 }  // namespace platform::x11

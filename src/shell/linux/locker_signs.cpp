@@ -1,0 +1,22 @@
+#include "shell/linux/locker_signs.h"
+
+#include <algorithm>
+
+bool CoversMonitor(const platform::ScreenRect& window, const std::vector<platform::ScreenRect>& monitors) {
+  for (const platform::ScreenRect& monitor : monitors) {
+    if (monitor.width <= 0 || monitor.height <= 0) continue;
+    const long left = std::max(window.x, monitor.x);
+    const long top = std::max(window.y, monitor.y);
+    const long right =
+        std::min(static_cast<long>(window.x) + window.width, static_cast<long>(monitor.x) + monitor.width);
+    const long bottom =
+        std::min(static_cast<long>(window.y) + window.height, static_cast<long>(monitor.y) + monitor.height);
+    if (right <= left || bottom <= top) continue;
+    const long covered = (right - left) * (bottom - top);
+    const long area = static_cast<long>(monitor.width) * monitor.height;
+    if (covered * 10 >= area * 9) return true;
+  }
+  return false;
+}
+
+bool XScreensaverHoldsScreen(const std::vector<std::uint64_t>& status) { return !status.empty() && status[0] != 0; }

@@ -1,0 +1,362 @@
+// X11: the saver is a picture, never a guard. The session's screen locker always wins: the
+// saver does not start over a locked or blanked screen, and once it runs it ends, letting go
+// of its grabs, at the first sign that a locker is taking the screen, that the screen went
+// dark, or that the session is about to lock or sleep. Lockers give up when they cannot grab
+// the keyboard within a second or less (slock after 0.6 s), so the signs are watched on a
+// connection and a thread of their own, not between frames. The same thread ends a saver
+// whose frames have stalled, so that a stuck saver never keeps the keyboard.
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <systemd/sd-bus.h>
+#include <unistd.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/extensions/dpms.h>
+#include <X11/extensions/scrnsaver.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/linux/x11.h"
+#include "shell/full_screen.h"
+#include "shell/linux/locker_signs.h"
+
+extern "C" Display* glfwGetX11Display(void);
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A frame path stuck this long (in the GL driver, say) no longer draws a picture, and only
+// holds the keyboard. The first frame also waits for the scene's set-up.
+constexpr auto kFrameStall = std::chrono::seconds(5);
+constexpr auto kFirstFrameStall = std::chrono::seconds(20);
+// DPMS sends no event when the monitors power down: it is asked this often.
+constexpr auto kPowerLook = std::chrono::seconds(1);
+
+struct Known {
+  platform::ScreenRect place;
+  bool overrideRedirect;
+  bool mapped;
+};
+
+struct Watch {
+  Display* display = nullptr;  // the watch's own connection, used by the watch's thread alone
+  Window root = 0;
+  std::vector<platform::ScreenRect> monitors;
+  int screenSaverEvent = -1;
+  bool dpms = false;
+  Atom xscreensaverStatus = None;
+  // Top-level windows as the events tell them: the watch asks nothing about a single
+  // window, since a window may be gone by the time the question arrives, and an X error on
+  // this connection would go to a process-wide handler that the GLFW thread may have swapped.
+  std::unordered_map<Window, Known> windows;
+  unsigned long ownBase = 0;
+  unsigned long ownMask = 0;
+  sd_bus* systemBus = nullptr;
+  std::string sessionPath;
+};
+
+Watch gWatch;
+bool gWatchOpen = false;
+std::atomic<Clock::rep> gFrameDeadline{0};
+
+[[noreturn]] void StepAside(const char* why) {
+  // One write and _exit: the main thread may be anywhere, inside stdio's lock or the GL
+  // driver. The X server drops the grabs and the windows with the connection.
+  const std::string line = std::string("lumivane: ") + why + ": the saver steps aside\n";
+  (void)!write(STDERR_FILENO, line.data(), line.size());
+  _exit(0);
+}
+
+bool Covers(const platform::ScreenRect& place) { return CoversMonitor(place, gWatch.monitors); }
+
+bool OthersWindow(Window window) { return gWatch.ownMask == 0 || !SameClient(window, gWatch.ownBase, gWatch.ownMask); }
+
+std::vector<platform::ScreenRect> MonitorsOf(Display* display, Window root) {
+  std::vector<platform::ScreenRect> monitors;
+  XWindowAttributes rootAttributes{};
+  if (XGetWindowAttributes(display, root, &rootAttributes) != 0) {
+    monitors.push_back({0, 0, rootAttributes.width, rootAttributes.height});  // the whole screen
+  }
+  int opcode = 0, event = 0, error = 0;
+  if (XQueryExtension(display, "RANDR", &opcode, &event, &error) != True) return monitors;
+  int major = 0, minor = 0;
+  if (XRRQueryVersion(display, &major, &minor) == 0 || (major == 1 && minor < 5)) return monitors;
+  int count = 0;
+  XRRMonitorInfo* list = XRRGetMonitors(display, root, True, &count);
+  for (int i = 0; i < count; ++i) monitors.push_back({list[i].x, list[i].y, list[i].width, list[i].height});
+  if (list != nullptr) XRRFreeMonitors(list);
+  return monitors;
+}
+
+const char* XScreensaverReason(Display* display) {
+  if (gWatch.xscreensaverStatus == None) return nullptr;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, gWatch.root, gWatch.xscreensaverStatus, 0, 1, False, XA_INTEGER, &type, &format,
+                         &count, &after, &data) != Success) {
+    return nullptr;
+  }
+  std::vector<std::uint64_t> status;
+  if (data != nullptr && format == 32 && count >= 1) status.push_back(reinterpret_cast<unsigned long*>(data)[0]);
+  if (data != nullptr) XFree(data);
+  return XScreensaverHoldsScreen(status) ? "xscreensaver holds the screen" : nullptr;
+}
+
+const char* PowerReason(Display* display) {
+  if (!gWatch.dpms) return nullptr;
+  CARD16 level = 0;
+  BOOL enabled = False;
+  if (!DPMSInfo(display, &level, &enabled) || !enabled) return nullptr;
+  return level != DPMSModeOn ? "the monitors are powered down" : nullptr;
+}
+
+const char* BlankingReason(Display* display) {
+  if (gWatch.screenSaverEvent < 0) return nullptr;
+  XScreenSaverInfo* info = XScreenSaverAllocInfo();
+  if (info == nullptr) return nullptr;
+  const bool on = XScreenSaverQueryInfo(display, gWatch.root, info) != 0 && info->state == ScreenSaverOn;
+  XFree(info);
+  return on ? "the X server blanked the screen" : nullptr;
+}
+
+// ---- logind: the session's Lock and the system's sleep -------------------------------------
+
+int OnLogindSignal(sd_bus_message* message, void*, sd_bus_error*) {
+  if (sd_bus_message_is_signal(message, "org.freedesktop.login1.Session", "Lock") > 0) {
+    StepAside("the session is locking");
+  }
+  int sleeping = 0;
+  if (sd_bus_message_is_signal(message, "org.freedesktop.login1.Manager", "PrepareForSleep") > 0 &&
+      sd_bus_message_read(message, "b", &sleeping) >= 0 && sleeping != 0) {
+    StepAside("the system is going to sleep");
+  }
+  return 0;
+}
+
+// Where the system bus has logind, its signals for this session; nothing where it has not.
+void WatchLogind() {
+  sd_bus* bus = nullptr;
+  if (sd_bus_open_system(&bus) < 0) return;
+  sd_bus_set_method_call_timeout(bus, 500000);  // a hung bus must not hold up the X watch
+  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_message* reply = nullptr;
+  const char* path = nullptr;
+  std::string session;
+  if (sd_bus_call_method(bus, "org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                         "GetSessionByPID", &error, &reply, "u", static_cast<std::uint32_t>(getpid())) >= 0 &&
+      sd_bus_message_read(reply, "o", &path) >= 0) {
+    session = path;
+  }
+  sd_bus_message_unref(reply);
+  sd_bus_error_free(&error);
+  const char* id = std::getenv("XDG_SESSION_ID");
+  if (session.empty() && id != nullptr && *id != '\0') {
+    reply = nullptr;
+    if (sd_bus_call_method(bus, "org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                           "GetSession", &error, &reply, "s", id) >= 0 &&
+        sd_bus_message_read(reply, "o", &path) >= 0) {
+      session = path;
+    }
+    sd_bus_message_unref(reply);
+    sd_bus_error_free(&error);
+  }
+  if (!session.empty()) {
+    sd_bus_match_signal(bus, nullptr, "org.freedesktop.login1", session.c_str(), "org.freedesktop.login1.Session",
+                        "Lock", OnLogindSignal, nullptr);
+  }
+  sd_bus_match_signal(bus, nullptr, "org.freedesktop.login1", "/org/freedesktop/login1",
+                      "org.freedesktop.login1.Manager", "PrepareForSleep", OnLogindSignal, nullptr);
+  gWatch.systemBus = bus;
+  gWatch.sessionPath = session;
+}
+
+// ---- the thread ----------------------------------------------------------------------------
+
+void Judge(const XEvent& event) {
+  Watch& w = gWatch;
+  switch (event.type) {
+    case CreateNotify: {
+      const XCreateWindowEvent& e = event.xcreatewindow;
+      if (e.parent != w.root) return;
+      const Known known{{e.x, e.y, e.width, e.height}, e.override_redirect == True, false};
+      w.windows[e.window] = known;
+      // slock makes its window and grabs before it maps it: the window is the first sign.
+      if (known.overrideRedirect && OthersWindow(e.window) && Covers(known.place)) {
+        StepAside("a screen locker covers the screen");
+      }
+      return;
+    }
+    case ConfigureNotify: {
+      const XConfigureEvent& e = event.xconfigure;
+      if (e.event != w.root) return;
+      if (e.window == w.root) {
+        w.monitors = MonitorsOf(w.display, w.root);
+        return;
+      }
+      Known& known = w.windows[e.window];
+      known.place = {e.x, e.y, e.width, e.height};
+      known.overrideRedirect = e.override_redirect == True;
+      if (known.mapped && known.overrideRedirect && OthersWindow(e.window) && Covers(known.place)) {
+        StepAside("a screen locker covers the screen");
+      }
+      return;
+    }
+    case MapNotify: {
+      const XMapEvent& e = event.xmap;
+      if (e.event != w.root) return;
+      auto found = w.windows.find(e.window);
+      if (found == w.windows.end()) return;
+      found->second.mapped = true;
+      found->second.overrideRedirect = e.override_redirect == True;
+      if (found->second.overrideRedirect && OthersWindow(e.window) && Covers(found->second.place)) {
+        StepAside("a screen locker covers the screen");
+      }
+      return;
+    }
+    case UnmapNotify:
+      if (event.xunmap.event == w.root) {
+        auto found = w.windows.find(event.xunmap.window);
+        if (found != w.windows.end()) found->second.mapped = false;
+      }
+      return;
+    case DestroyNotify:
+      if (event.xdestroywindow.event == w.root) w.windows.erase(event.xdestroywindow.window);
+      return;
+    case PropertyNotify:
+      if (event.xproperty.window == w.root && event.xproperty.atom == w.xscreensaverStatus) {
+        if (const char* why = XScreensaverReason(w.display)) StepAside(why);
+      }
+      return;
+    default:
+      if (w.screenSaverEvent >= 0 && event.type == w.screenSaverEvent) {
+        const auto& e = reinterpret_cast<const XScreenSaverNotifyEvent&>(event);
+        if (e.state == ScreenSaverOn) StepAside("the X server blanked the screen");
+      }
+      return;
+  }
+}
+
+void RunWatch() {
+  // The stop signals belong to the main thread, whose handler releases and re-raises them.
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&stops, signal);
+  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+  WatchLogind();
+  Watch& w = gWatch;
+  auto nextPowerLook = Clock::now();
+  for (;;) {
+    // Everything Xlib has already read first: poll would not wake for it.
+    while (XPending(w.display) > 0) {
+      XEvent event;
+      XNextEvent(w.display, &event);
+      Judge(event);
+    }
+    if (w.systemBus != nullptr) {
+      int processed = 0;
+      while ((processed = sd_bus_process(w.systemBus, nullptr)) > 0) {
+      }
+      if (processed < 0) {  // the system bus went away: the X signs still hold
+        w.systemBus = sd_bus_flush_close_unref(w.systemBus);
+      }
+    }
+    const auto now = Clock::now();
+    if (now.time_since_epoch().count() >= gFrameDeadline.load()) {
+      StepAside("the saver has drawn no frame for 5 s");
+    }
+    if (now >= nextPowerLook) {
+      if (const char* why = PowerReason(w.display)) StepAside(why);
+      nextPowerLook = now + kPowerLook;
+    }
+    const auto frameDeadline = Clock::time_point(Clock::duration(gFrameDeadline.load()));
+    const auto wake = std::min(nextPowerLook, frameDeadline);
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now()).count() + 1;
+    pollfd fds[2] = {{ConnectionNumber(w.display), POLLIN, 0}, {-1, 0, 0}};
+    if (w.systemBus != nullptr) {
+      fds[1].fd = sd_bus_get_fd(w.systemBus);
+      fds[1].events = static_cast<short>(sd_bus_get_events(w.systemBus));
+    }
+    poll(fds, 2, static_cast<int>(std::max<long long>(0, wait)));
+  }
+}
+
+void SetFrameDeadline(Clock::duration fromNow) {
+  gFrameDeadline.store((Clock::now() + fromNow).time_since_epoch().count());
+}
+
+}  // namespace
+
+bool ScreenIsFree() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return true;  // GLFW says why it cannot open a window
+  Watch& w = gWatch;
+  w.display = display;
+  w.root = DefaultRootWindow(display);
+  // Chosen before anything is looked at, so that nothing that happens after the look is missed.
+  XSelectInput(display, w.root, SubstructureNotifyMask | PropertyChangeMask);
+  int event = 0, error = 0;
+  if (XScreenSaverQueryExtension(display, &event, &error)) {
+    w.screenSaverEvent = event + ScreenSaverNotify;
+    XScreenSaverSelectInput(display, w.root, ScreenSaverNotifyMask);
+  }
+  w.dpms = DPMSQueryExtension(display, &event, &error) && DPMSCapable(display);
+  w.xscreensaverStatus = XInternAtom(display, "_SCREENSAVER_STATUS", True);
+  w.monitors = MonitorsOf(display, w.root);
+  gWatchOpen = true;
+
+  const char* why = XScreensaverReason(display);
+  if (why == nullptr) why = BlankingReason(display);
+  if (why == nullptr) why = PowerReason(display);
+  // The top-level windows, bottom to top: a locker's window stands over everything, as the
+  // topmost window that covers a monitor. (Window managers keep a covering window of theirs
+  // at the bottom, mutter's guard window say, which is no lock.)
+  Window rootReturn = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, w.root, &rootReturn, &parent, &children, &count) != 0) {
+    bool topmostCoverIsLocker = false;
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes attributes{};
+      const bool known = platform::x11::TrapErrors(
+          display, [&] { return XGetWindowAttributes(display, children[i], &attributes) != 0; });
+      if (!known) continue;
+      const Known window{{attributes.x, attributes.y, attributes.width, attributes.height},
+                         attributes.override_redirect == True,
+                         attributes.map_state != IsUnmapped};
+      w.windows[children[i]] = window;
+      if (window.mapped && attributes.map_state == IsViewable && Covers(window.place)) {
+        topmostCoverIsLocker = window.overrideRedirect;
+      }
+    }
+    if (children != nullptr) XFree(children);
+    if (why == nullptr && topmostCoverIsLocker) why = "a screen locker covers the screen";
+  }
+  if (why == nullptr) return true;
+  const std::string line = std::string("lumivane: ") + why + ": the saver does not start\n";
+  (void)!write(STDERR_FILENO, line.data(), line.size());
+  return false;
+}
+
+void WatchForLockers() {
+  if (!gWatchOpen) return;
+  // Our own windows are the GLFW connection's: their ids carry its client's base.
+  platform::x11::ClientIds(glfwGetX11Display(), &gWatch.ownBase, &gWatch.ownMask);
+  SetFrameDeadline(kFirstFrameStall);
+  std::thread(RunWatch).detach();
+}
+
+void NoteFramePresented() {
+  if (gWatchOpen) SetFrameDeadline(kFrameStall);
+}
