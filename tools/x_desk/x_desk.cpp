@@ -3,6 +3,10 @@
 //                                                   top of its monitor, above normal windows
 //   lumivane-x-desk hold-keyboard SECONDS           holds an active keyboard grab, as an open
 //                                                   menu does, then lets go ("released")
+//   lumivane-x-desk keyboard-free                   whether another client may grab the
+//                                                   keyboard now: prints "free" (status 0)
+//                                                   or "held" (status 1), as a locker would
+//                                                   find it
 // Each prints "ready" once it stands, and runs until killed or its time is up.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -18,7 +22,8 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: lumivane-x-desk dock X Y WIDTH HEIGHT #RRGGBB\n"
-               "       lumivane-x-desk hold-keyboard SECONDS\n");
+               "       lumivane-x-desk hold-keyboard SECONDS\n"
+               "       lumivane-x-desk keyboard-free\n");
   return 2;
 }
 
@@ -82,6 +87,15 @@ int holdKeyboard(Display* display, int seconds) {
   return 0;
 }
 
+int keyboardFree(Display* display) {
+  const int result =
+      XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  if (result == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
+  XSync(display, False);
+  std::printf(result == GrabSuccess ? "free\n" : "held\n");
+  return result == GrabSuccess ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,5 +109,6 @@ int main(int argc, char** argv) {
     return dock(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), argv[6]);
   }
   if (std::strcmp(argv[1], "hold-keyboard") == 0 && argc == 3) return holdKeyboard(display, std::atoi(argv[2]));
+  if (std::strcmp(argv[1], "keyboard-free") == 0 && argc == 2) return keyboardFree(display);
   return usage();
 }

@@ -11,9 +11,11 @@
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 #include <X11/Xatom.h>
+#include <X11/Xproto.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/dpms.h>
+#include <X11/extensions/record.h>
 #include <X11/extensions/scrnsaver.h>
 
 #include <atomic>
@@ -61,6 +63,10 @@ struct Watch {
   std::unordered_map<Window, Known> windows;
   unsigned long ownBase = 0;
   unsigned long ownMask = 0;
+  // Another client's attempt at an active grab of the keyboard or the pointer, through the
+  // RECORD extension: xscreensaver's lock makes no window and sets no property until its grab
+  // has succeeded, and every locker grabs.
+  Display* recordData = nullptr;
   sd_bus* systemBus = nullptr;
   std::string sessionPath;
 };
@@ -182,6 +188,38 @@ void WatchLogind() {
   gWatch.sessionPath = session;
 }
 
+// ---- RECORD: grabs asked for by others -------------------------------------------------------
+
+void OnRecorded(XPointer, XRecordInterceptData* data) {
+  const bool othersGrab = data->category == XRecordFromClient && data->data != nullptr && OthersWindow(data->id_base);
+  XRecordFreeData(data);
+  if (othersGrab) StepAside("another program is taking the keyboard, as a screen locker does");
+}
+
+void WatchGrabs(Display* display) {
+  int major = 0, minor = 0;
+  if (XRecordQueryVersion(display, &major, &minor) == 0) return;
+  Display* data = XOpenDisplay(DisplayString(display));
+  if (data == nullptr) return;
+  XRecordRange* ranges[2] = {XRecordAllocRange(), XRecordAllocRange()};
+  if (ranges[0] == nullptr || ranges[1] == nullptr) return;
+  for (int i = 0; i < 2; ++i) {
+    const unsigned char request = i == 0 ? X_GrabPointer : X_GrabKeyboard;
+    ranges[i]->core_requests.first = request;
+    ranges[i]->core_requests.last = request;
+  }
+  XRecordClientSpec clients = XRecordAllClients;
+  const XRecordContext context = XRecordCreateContext(display, 0, &clients, 1, ranges, 2);
+  XFree(ranges[0]);
+  XFree(ranges[1]);
+  XSync(display, False);
+  if (context == 0 || XRecordEnableContextAsync(data, context, OnRecorded, nullptr) == 0) {
+    XCloseDisplay(data);
+    return;
+  }
+  gWatch.recordData = data;
+}
+
 // ---- the thread ----------------------------------------------------------------------------
 
 void Judge(const XEvent& event) {
@@ -264,6 +302,7 @@ void RunWatch() {
       XNextEvent(w.display, &event);
       Judge(event);
     }
+    if (w.recordData != nullptr) XRecordProcessReplies(w.recordData);
     if (w.systemBus != nullptr) {
       int processed = 0;
       while ((processed = sd_bus_process(w.systemBus, nullptr)) > 0) {
@@ -283,12 +322,13 @@ void RunWatch() {
     const auto frameDeadline = Clock::time_point(Clock::duration(gFrameDeadline.load()));
     const auto wake = std::min(nextPowerLook, frameDeadline);
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now()).count() + 1;
-    pollfd fds[2] = {{ConnectionNumber(w.display), POLLIN, 0}, {-1, 0, 0}};
+    pollfd fds[3] = {{ConnectionNumber(w.display), POLLIN, 0}, {-1, 0, 0}, {-1, 0, 0}};
     if (w.systemBus != nullptr) {
       fds[1].fd = sd_bus_get_fd(w.systemBus);
       fds[1].events = static_cast<short>(sd_bus_get_events(w.systemBus));
     }
-    poll(fds, 2, static_cast<int>(std::max<long long>(0, wait)));
+    if (w.recordData != nullptr) fds[2] = {ConnectionNumber(w.recordData), POLLIN, 0};
+    poll(fds, 3, static_cast<int>(std::max<long long>(0, wait)));
   }
 }
 
@@ -343,7 +383,10 @@ bool ScreenIsFree() {
     if (children != nullptr) XFree(children);
     if (why == nullptr && topmostCoverIsLocker) why = "a screen locker covers the screen";
   }
-  if (why == nullptr) return true;
+  if (why == nullptr) {
+    WatchGrabs(display);
+    return true;
+  }
   const std::string line = std::string("lumivane: ") + why + ": the saver does not start\n";
   (void)!write(STDERR_FILENO, line.data(), line.size());
   return false;
