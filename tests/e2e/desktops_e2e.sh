@@ -9,7 +9,9 @@
 #                                  two RandR outputs, a dock with a strut on top of each monitor
 #                                  and a normal window holding the focus; openbox also starts
 #                                  the saver while another program holds the keyboard, and
-#                                  has xautolock start it
+#                                  has xautolock start it; openbox and mutter start i3lock
+#                                  over the running saver (it must lock), and openbox powers
+#                                  the monitors down with DPMS (the saver must end)
 #   mutter-xwayland, kwin-xwayland that compositor nested in an Xvfb with two outputs, the
 #                                  saver on its Xwayland (GNOME's and KDE's Wayland sessions)
 # SAVER is lumivane, MATCH lumivane-match-shot, DESK lumivane-x-desk. Needs root (Xorg; the
@@ -280,5 +282,51 @@ if [ "$desktop" = openbox ]; then
     fail "xautolock's saver still runs after a key: windows $(saver_windows | tr '\n' ' '), $(pgrep -af "$saver")"
   poll 5 test -z "$(pgrep -f "^$saver /s")" || fail "xautolock's saver process is still there"
   pass "xautolock: a key ended it"
+fi
+# A screen locker that starts while the saver runs locks the session: the saver ends with 0
+# and the locker holds the keyboard and shows its own colour on every monitor.
+if [ "$desktop" = openbox ] || [ "$desktop" = mutter ]; then
+  lv_launch_recorded "$out" locked "$saver" /s || fail "locked: the saver did not start"
+  pids+=("$LV_RECORDER")
+  poll 60 lit "$out/locked-lit.png" || fail "locked: not every monitor shows the saver"
+  t0=$(date +%s%N)
+  i3lock -n -c 112233 >"$out/i3lock.log" 2>&1 &
+  i3lock_pid=$!
+  pids+=("$i3lock_pid")
+  poll 10 test -s "$out/locked.status" || fail "locked: the saver still runs 10 s after i3lock started"
+  [ "$(cat "$out/locked.status")" = "code 0" ] || fail "locked: the saver ended with $(cat "$out/locked.status")"
+  ms=$((($(cat "$out/locked.ended") - t0) / 1000000))
+  sleep 2
+  kill -0 "$i3lock_pid" 2>/dev/null || fail "locked: i3lock gave up: $(tail -1 "$out/i3lock.log")"
+  [ "$("$desk" keyboard-free)" = held ] || fail "locked: i3lock does not hold the keyboard"
+  lock_everywhere() {
+    local i w h x y
+    shoot "$out/locked.png" || return 1
+    for i in "${!heads[@]}"; do
+      read -r w h x y <<<"$(shown_at "$i")"
+      convert "$out/locked.png" -crop "${w}x$h+$x+$y" +repage "$out/locked.$i.png"
+      [ "$(lv_colour_pixels "$out/locked.$i.png" "#112233")" -gt $((w * h * 9 / 10)) ] || return 1
+    done
+  }
+  poll 5 lock_everywhere || fail "locked: the lock is not on every monitor (see $out/locked.png)"
+  pass "locked: i3lock locked, its colour on every monitor; the saver ended with code 0 after $ms ms: $(cat "$out/locked.err")"
+  kill "$i3lock_pid"
+  wait "$i3lock_pid" 2>/dev/null
+fi
+if [ "$desktop" = openbox ] && ! xdpyinfo | grep -q DPMS; then
+  # The dummy driver of Debian 12 initialises DPMS but does not offer it (nor do Xvfb and Xephyr).
+  echo "NOT CHECKED ($desktop): this X server offers no DPMS extension, so the monitors' power-down is not tried"
+elif [ "$desktop" = openbox ]; then
+  # Monitors powered down: nobody sees the saver, which ends rather than draw for nobody.
+  xset +dpms && xset dpms 0 0 0 || fail "cannot turn DPMS on"
+  lv_launch_recorded "$out" dpms "$saver" /s || fail "dpms: the saver did not start"
+  pids+=("$LV_RECORDER")
+  poll 60 lit "$out/dpms-lit.png" || fail "dpms: not every monitor shows the saver"
+  t0=$(date +%s%N)
+  xset dpms force off
+  poll 10 test -s "$out/dpms.status" || fail "dpms: the saver still runs 10 s after the monitors went off"
+  [ "$(cat "$out/dpms.status")" = "code 0" ] || fail "dpms: the saver ended with $(cat "$out/dpms.status")"
+  pass "dpms: monitors off, the saver ended with code 0 after $((($(cat "$out/dpms.ended") - t0) / 1000000)) ms: $(cat "$out/dpms.err")"
+  xset dpms force on
 fi
 echo "PASS ($desktop)"

@@ -336,6 +336,38 @@ void SetFrameDeadline(Clock::duration fromNow) {
   gFrameDeadline.store((Clock::now() + fromNow).time_since_epoch().count());
 }
 
+// Learns the top-level windows there are, and whether another client's override-redirect
+// window covers a monitor. Only here, before the watch's thread runs, does the connection ask
+// about single windows, each under an error trap.
+bool AnotherCoverStands(Display* display) {
+  Watch& w = gWatch;
+  Window rootReturn = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, w.root, &rootReturn, &parent, &children, &count) == 0) return false;
+  bool cover = false;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes attributes{};
+    const bool known = platform::x11::TrapErrors(
+        display, [&] { return XGetWindowAttributes(display, children[i], &attributes) != 0; });
+    if (!known) continue;
+    const Known window{{attributes.x, attributes.y, attributes.width, attributes.height},
+                       attributes.override_redirect == True,
+                       attributes.map_state != IsUnmapped};
+    w.windows[children[i]] = window;
+    cover = cover || (attributes.map_state == IsViewable && window.overrideRedirect && Covers(window.place));
+  }
+  if (children != nullptr) XFree(children);
+  return cover;
+}
+
+bool KeyboardHeldByAnother(Display* display) {
+  const int result = XGrabKeyboard(display, gWatch.root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  if (result == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
+  XSync(display, False);
+  return result == AlreadyGrabbed || result == GrabFrozen;
+}
+
 }  // namespace
 
 bool ScreenIsFree() {
@@ -359,29 +391,12 @@ bool ScreenIsFree() {
   const char* why = XScreensaverReason(display);
   if (why == nullptr) why = BlankingReason(display);
   if (why == nullptr) why = PowerReason(display);
-  // The top-level windows, bottom to top: a locker's window stands over everything, as the
-  // topmost window that covers a monitor. (Window managers keep a covering window of theirs
-  // at the bottom, mutter's guard window say, which is no lock.)
-  Window rootReturn = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned count = 0;
-  if (XQueryTree(display, w.root, &rootReturn, &parent, &children, &count) != 0) {
-    bool topmostCoverIsLocker = false;
-    for (unsigned i = 0; i < count; ++i) {
-      XWindowAttributes attributes{};
-      const bool known = platform::x11::TrapErrors(
-          display, [&] { return XGetWindowAttributes(display, children[i], &attributes) != 0; });
-      if (!known) continue;
-      const Known window{{attributes.x, attributes.y, attributes.width, attributes.height},
-                         attributes.override_redirect == True,
-                         attributes.map_state != IsUnmapped};
-      w.windows[children[i]] = window;
-      if (window.mapped && attributes.map_state == IsViewable && Covers(window.place)) {
-        topmostCoverIsLocker = window.overrideRedirect;
-      }
-    }
-    if (children != nullptr) XFree(children);
-    if (why == nullptr && topmostCoverIsLocker) why = "a screen locker covers the screen";
+  // A locker holds the keyboard and stands over a monitor with a window of its own, out of
+  // the window manager's hands. Either alone is no lock: a menu holds the keyboard for a
+  // moment, and window managers keep covering windows of theirs (mutter's guard window, at
+  // the bottom of the stack).
+  if (why == nullptr && AnotherCoverStands(display) && KeyboardHeldByAnother(display)) {
+    why = "a screen locker covers the screen";
   }
   if (why == nullptr) {
     WatchGrabs(display);

@@ -1,0 +1,258 @@
+#!/usr/bin/env bash
+# The session's screen locker always wins over the full-screen saver (X11, an Xvfb of its own).
+#   lockers_e2e.sh CASE SAVER X_DESK STALL_SHIM LOGIND_STANDIN OUT_DIR
+# CASE
+#   i3lock, xsecurelock, slock, xtrlock, xscreensaver
+#             that real locker in both orders. Saver first: the locker's start ends the saver
+#             with 0, and the locker locks (it runs, holds the keyboard, the screen is its own).
+#             Locker first: the saver ends with 0 and one line, drawing nothing, the lock
+#             stays. Each time the locker is then unlocked with its user's password (or ended)
+#             and no saver is left on the screen.
+#   stuck     a saver whose buffer swap never returns after some frames lets go of the
+#             keyboard within 8 s
+#   unseen    the X server's own screen saver turning on ends the saver
+#   logind    a stand-in for logind on a bus of its own: the session's Lock and the system's
+#             PrepareForSleep(true) each end the saver
+# Lockers run as the unprivileged user lumivane-lock, who has a password (xtrlock and slock
+# need one; slock and xsecurelock refuse root). Needs root to make that user.
+set -u
+case_=$1 saver=$2 desk=$3 shim=$4 standin_tool=$5
+out=$6/lockers_$case_
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/../support/e2e_lib.sh"
+mkdir -p "$out"
+rm -rf "${out:?}"/*
+chmod 755 "$out"
+user=lumivane-lock
+password=Lv-unlock-1
+desktop_colour="#305030"  # the root window's, shown where nothing covers it
+lock_colour="112233"      # i3lock's
+
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  pkill -u "$user" -f "DISPLAY=$DISPLAY" 2>/dev/null
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+  [ -n "${LV_OWN_XVFB:-}" ] && kill "$LV_OWN_XVFB" 2>/dev/null
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL ($case_): $*"
+  for f in "$out"/*.err "$out"/*.log; do
+    [ -s "$f" ] && { echo "--- $f"; tail -8 "$f"; }
+  done
+  exit 1
+}
+[ "$(id -u)" = 0 ] || fail "needs root (the lockers' user)"
+if ! id "$user" >/dev/null 2>&1; then
+  useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user" ||
+    fail "cannot create the user $user"
+fi
+echo "$user:$password" | chpasswd || fail "cannot set the password of $user"
+
+lv_own_xvfb 40 89 640x480x24 || fail "no Xvfb"
+xsetroot -solid "$desktop_colour"
+export LIBGL_ALWAYS_SOFTWARE=1
+
+shot() { import -window root "$out/$1.png" 2>/dev/null; }
+area=$((640 * 480))
+shows_colour() {  # shows_colour NAME COLOUR: most of the screen has that colour
+  shot "$1" && [ "$(lv_colour_pixels "$out/$1.png" "#$2")" -gt $((area * 9 / 10)) ]
+}
+shows_effect() { shot "$1" && [ "$(lv_bright "$out/$1.png" 640 480 0 0)" -gt 500 ]; }
+shows_no_effect() { shot "$1" && [ "$(lv_bright "$out/$1.png" 640 480 0 0)" -lt 50 ]; }
+keyboard_held() { [ "$("$desk" keyboard-free 2>/dev/null)" = held ]; }
+saver_ended() { [ -s "$out/$started_name.status" ]; }
+now_ns() { date +%s%N; }
+
+as_locker() {
+  runuser -u "$user" -- env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$home/run" "$@"
+}
+home=$out/home
+mkdir -p "$home/run"
+chown -R "$user" "$home"
+chmod 700 "$home/run"
+
+# ---- the lockers ------------------------------------------------------------------------------
+locker_pid=""
+start_locker() {
+  case "$case_" in
+    i3lock) as_locker i3lock -n -c "$lock_colour" >"$out/locker.log" 2>&1 & ;;
+    xsecurelock) as_locker xsecurelock >"$out/locker.log" 2>&1 & ;;
+    slock)
+      # Its file capabilities are refused in some sandboxes: a copy without them, set-group-id
+      # shadow as Debian's own is, reads the password hash all the same.
+      cp /usr/bin/slock "$out/slock" && chgrp shadow "$out/slock" && chmod 2755 "$out/slock" || fail "slock copy"
+      as_locker "$out/slock" >"$out/locker.log" 2>&1 &
+      ;;
+    xtrlock) as_locker xtrlock -b >"$out/locker.log" 2>&1 & ;;
+    xscreensaver)
+      as_locker xscreensaver-command -lock >"$out/locker.log" 2>&1 &
+      pids+=($!)
+      return
+      ;;
+  esac
+  locker_pid=$!
+  pids+=("$locker_pid")
+}
+locker_running() {
+  if [ "$case_" = xscreensaver ]; then
+    xprop -root _SCREENSAVER_STATUS 2>/dev/null | grep -qv '= 0,'
+  else
+    kill -0 "$locker_pid" 2>/dev/null
+  fi
+}
+locker_gone() { ! locker_running; }
+lock_shown() {
+  if [ "$case_" = i3lock ]; then shows_colour "$1" "$lock_colour"; else shows_no_effect "$1"; fi
+}
+unlock() {
+  # A key first: xsecurelock and xscreensaver show their password prompt on one.
+  xdotool key shift
+  sleep 0.5
+  xdotool type --delay 30 "$password"
+  xdotool key Return
+  if ! poll 10 locker_gone; then
+    # The unlock itself is the locker's business; end it so the screen comes back.
+    echo "note ($case_): the password did not unlock it within 10 s; ended instead"
+    if [ "$case_" = xscreensaver ]; then
+      # The daemon and its display process (which holds the windows) as a whole; the next
+      # case gets a new daemon.
+      pkill -u "$user" xscreensaver
+      poll 5 bash -c '! pgrep -u '"$user"' xscreensaver >/dev/null' || fail "xscreensaver does not end"
+      start_daemon
+    else
+      kill "$locker_pid"
+      poll 5 locker_gone
+    fi
+  fi
+}
+start_daemon() {
+  as_locker xscreensaver --no-splash --verbose --log "$home/xscreensaver.log" >/dev/null 2>&1 &
+  pids+=($!)
+  poll 20 as_locker xscreensaver-command -time >/dev/null 2>&1 || fail "the xscreensaver daemon does not answer"
+}
+if [ "$case_" = xscreensaver ]; then
+  cat >"$home/.xscreensaver" <<EOF
+timeout:	0:30:00
+lock:		True
+fade:		False
+unfade:		False
+splash:		False
+mode:		blank
+EOF
+  chown "$user" "$home/.xscreensaver"
+  start_daemon
+fi
+
+report() { echo "result: $*" | tee -a "$out/results.txt"; }
+
+saver_first() {
+  lv_launch_recorded "$out" saver_first "$saver" /s || fail "the saver did not start"
+  pids+=("$LV_RECORDER")
+  poll 20 shows_effect first-saver || fail "saver first: the saver shows no effect"
+  poll 5 keyboard_held_quietly || true
+  local t0
+  t0=$(now_ns)
+  start_locker
+  poll 10 saver_ended || fail "saver first: the saver still runs 10 s after the locker started"
+  local ended ms
+  ended=$(cat "$out/saver_first.ended")
+  ms=$(((ended - t0) / 1000000))
+  [ "$(cat "$out/saver_first.status")" = "code 0" ] || fail "saver first: the saver ended with $(cat "$out/saver_first.status")"
+  poll 15 keyboard_held || fail "saver first: the locker never took the keyboard"
+  sleep 2
+  locker_running || fail "saver first: the locker gave up: $(tail -2 "$out/locker.log")"
+  keyboard_held || fail "saver first: the locker no longer holds the keyboard"
+  poll 5 lock_shown first-locked || fail "saver first: the screen does not show the lock ($out/first-locked.png)"
+  report "$case_ saver-first: locked; screen: the lock; saver: $(cat "$out/saver_first.status"), ${ms} ms after the locker started; line: $(head -c 200 "$out/saver_first.err")"
+  unlock
+  poll 5 shows_colour first-unlocked "${desktop_colour#\#}" || fail "saver first: after the unlock the desktop is not shown"
+}
+# The saver's own grab is a grab too: wait for it quietly, without probing it with a grab of ours
+# (the saver would rightly step aside for that). Its pointer grab hides the cursor; nothing
+# to look at, so a short settle is all.
+keyboard_held_quietly() { sleep 0.3; }
+
+locker_first() {
+  start_locker
+  poll 15 keyboard_held || fail "locker first: the locker never took the keyboard"
+  poll 5 lock_shown second-locked-before || true
+  lv_launch_recorded "$out" locker_first "$saver" /s || fail "the saver did not start"
+  pids+=("$LV_RECORDER")
+  poll 10 saver_ended || fail "locker first: the saver still runs after 10 s"
+  [ "$(cat "$out/locker_first.status")" = "code 0" ] ||
+    fail "locker first: the saver ended with $(cat "$out/locker_first.status")"
+  [ "$(wc -l <"$out/locker_first.err")" -eq 1 ] || fail "locker first: not one line on standard error"
+  locker_running || fail "locker first: the locker gave up"
+  keyboard_held || fail "locker first: the locker no longer holds the keyboard"
+  lock_shown second-locked || fail "locker first: the screen does not show the lock ($out/second-locked.png)"
+  report "$case_ locker-first: locked; screen: the lock; saver: $(cat "$out/locker_first.status"); line: $(cat "$out/locker_first.err")"
+  unlock
+  poll 5 shows_colour second-unlocked "${desktop_colour#\#}" || fail "locker first: after the unlock the desktop is not shown"
+}
+
+case "$case_" in
+  i3lock | xsecurelock | slock | xtrlock | xscreensaver)
+    saver_first
+    sleep 1
+    locker_first
+    pass "$case_ in both orders"
+    ;;
+  stuck)
+    lv_launch_recorded "$out" stuck env LD_PRELOAD="$shim" LV_STALL_AFTER=40 "$saver" /s || fail "no start"
+    pids+=("$LV_RECORDER")
+    poll 20 shows_effect stuck-drawn || fail "the saver shows no effect"
+    # Its frames stop within a second or so; from then it has 5 s.
+    t0=$(now_ns)
+    poll 10 saver_ended || fail "the stuck saver still runs after 10 s"
+    ms=$((($(cat "$out/stuck.ended") - t0) / 1000000))
+    [ "$(cat "$out/stuck.status")" = "code 0" ] || fail "the stuck saver ended with $(cat "$out/stuck.status")"
+    grep -q "no frame for 5 s" "$out/stuck.err" || fail "no line saying why"
+    [ "$ms" -le 8000 ] || fail "the keyboard was free only after $ms ms"
+    [ "$("$desk" keyboard-free)" = free ] || fail "the keyboard is still held"
+    report "stuck: keyboard free $ms ms after the first look at its drawing; saver: $(cat "$out/stuck.status")"
+    pass "a stuck saver lets go"
+    ;;
+  unseen)
+    lv_launch_recorded "$out" unseen "$saver" /s || fail "no start"
+    pids+=("$LV_RECORDER")
+    poll 20 shows_effect unseen-drawn || fail "the saver shows no effect"
+    t0=$(now_ns)
+    xset s activate
+    poll 5 saver_ended || fail "the saver still runs under the X server's blanking"
+    ms=$((($(cat "$out/unseen.ended") - t0) / 1000000))
+    [ "$(cat "$out/unseen.status")" = "code 0" ] || fail "it ended with $(cat "$out/unseen.status")"
+    report "unseen (xset s activate): saver $(cat "$out/unseen.status") after $ms ms"
+    # Started while the screen is blanked: it does not start at all.
+    lv_launch_recorded "$out" blanked "$saver" /s || fail "no start"
+    poll 10 saver_ended || fail "a saver started under the blanking still runs"
+    grep -q "blanked the screen: the saver does not start" "$out/blanked.err" || fail "no line saying why"
+    xset s reset
+    pass "the X server's blanking ends the saver"
+    ;;
+  logind)
+    bus_out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || fail "no private bus"
+    bus_address=$(echo "$bus_out" | sed -n 1p)
+    pids+=("$(echo "$bus_out" | sed -n 2p)")
+    export DBUS_SYSTEM_BUS_ADDRESS=$bus_address
+    for signal in lock sleep; do
+      coproc standin { "$standin_tool"; }
+      pids+=("$standin_PID")
+      read -r -t 5 ready <&"${standin[0]}" && [ "$ready" = ready ] || fail "the logind stand-in did not start"
+      lv_launch_recorded "$out" "logind_$signal" "$saver" /s || fail "no start"
+      pids+=("$LV_RECORDER")
+      poll 20 shows_effect "logind-$signal" || fail "the saver shows no effect"
+      t0=$(now_ns)
+      echo "$signal" >&"${standin[1]}"
+      poll 5 saver_ended || fail "'$signal' did not end the saver"
+      ms=$((($(cat "$out/logind_$signal.ended") - t0) / 1000000))
+      [ "$(cat "$out/logind_$signal.status")" = "code 0" ] || fail "it ended with $(cat "$out/logind_$signal.status")"
+      report "logind $signal: saver $(cat "$out/logind_$signal.status") after $ms ms: $(cat "$out/logind_$signal.err")"
+      kill "$standin_PID" 2>/dev/null
+      wait "$standin_PID" 2>/dev/null
+    done
+    pass "logind's Lock and PrepareForSleep end the saver"
+    ;;
+  *) fail "no such case" ;;
+esac
