@@ -14,8 +14,13 @@ namespace {
 bool ending() { return gRun->layer == WaylandLayer::Overlay; }
 
 void keyboardKeymap(void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { close(fd); }
-void keyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {}
-void keyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {}
+void keyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) { gRun->keyboardFocus = true; }
+void keyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface* surface) {
+  // A surface of ours that is gone (an output unplugged) comes as null: no one took anything.
+  if (surface == nullptr) return;
+  gRun->keyboardFocus = false;
+  gRun->keyboardLeft = true;
+}
 void keyboardKey(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t state) {
   // Only a press: the release of the key that started the saver must not end it.
   if (state == WL_KEYBOARD_KEY_STATE_PRESSED && ending()) platform::EndProcess(0);

@@ -4,6 +4,7 @@
 //   seat_input.cpp            keys, buttons and touches that end the saver
 //   outputs.cpp               outputs and the layer surface over each
 //   egl_surfaces.cpp          EGL, and drawing each surface at its compositor's pace
+//   locker.cpp                the session's screen locker, which always wins
 #pragma once
 
 #include <EGL/egl.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "shell/controls.h"
@@ -60,6 +62,9 @@ struct Run {
   wl_keyboard* keyboard = nullptr;
   wl_pointer* pointer = nullptr;
   wl_touch* touch = nullptr;
+  bool keyboardFocus = false;  // one of our surfaces has the keyboard
+  bool keyboardLeft = false;   // it lost the keyboard since the last look
+  std::string socketPath;      // the compositor's, for a second connection; empty if unknown
   WaylandLayer layer = WaylandLayer::Overlay;
   bool surfacesAllowed = false;  // once the first round of globals is in
   EGLDisplay egl = EGL_NO_DISPLAY;
@@ -87,6 +92,14 @@ void CoverOutput(Run& run, Output& output);
 void UncoverOutput(Run& run, Output& output);
 // Asks again for the exclusive keyboard on every surface shown so far (a new keyboard).
 void AskForKeyboardAgain(Run& run);
+
+// locker.cpp: true when another client holds the compositor's input inhibitor (swaylock where
+// there is no session lock), asked on a connection of its own to the socket at PATH. False
+// where the compositor has no inhibitor or the socket is unknown.
+bool LockerHoldsInput(const std::string& path);
+// After each round of events: true when the keyboard left our surfaces for another client,
+// which a locker does (our own surfaces pass it among themselves).
+bool KeyboardTakenAway(Run& run);
 
 // egl_surfaces.cpp: one context for every surface, each surface drawn when its compositor
 // has shown the last frame.

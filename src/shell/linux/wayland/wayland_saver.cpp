@@ -116,6 +116,13 @@ void waitForEvents(Run& run, int timeout) {
   if (wl_display_dispatch_pending(run.display) < 0) compositorGone();
 }
 
+void stepAsideIfKeyboardTaken(Run& run) {
+  if (!KeyboardTakenAway(run)) return;
+  // A locker (or any program the compositor hands the keyboard to) wins over the picture.
+  std::fputs("lumivane: another program took the keyboard, as a screen locker does: the saver steps aside\n", stderr);
+  platform::EndProcess(0);
+}
+
 }  // namespace
 
 WaylandProbe ProbeWayland() {
@@ -178,6 +185,7 @@ WaylandProbe ProbeWayland() {
     return probe;
   }
   probe.session = SessionOf(probe.display, path);
+  probe.socketPath = path;
   return probe;
 }
 
@@ -197,13 +205,25 @@ void RunWaylandSaver(LaunchOptions*) {
   wl_registry_add_listener(run.registry, &kRegistryListener, nullptr);
   startupRoundTrip(run);
   if (run.compositor == nullptr || run.layerShell == nullptr) FailStartup("Failed to open window");
+  // A locked session is never covered: the saver does not start over its locker.
+  run.socketPath = gPrepared.socketPath;
+  if (run.layer == WaylandLayer::Overlay && LockerHoldsInput(run.socketPath)) {
+    std::fputs("lumivane: a screen locker holds the session's input: the saver does not start\n", stderr);
+    platform::EndProcess(0);
+  }
   SetUpEgl(run);
   run.surfacesAllowed = true;
   for (auto& output : run.outputs) CoverOutput(run, *output);
   startupRoundTrip(run);  // the first configure of each surface
   while (true) {
     DrawReadySurfaces(run);
+    // Drawing reads events into the queue (EGL waits for its frames on the same socket):
+    // they are looked at before a wait that may be long, since a covered surface gets no
+    // more frames.
+    if (wl_display_dispatch_pending(run.display) < 0) compositorGone();
+    stepAsideIfKeyboardTaken(run);
     waitForEvents(run, PollTimeout(run));
+    stepAsideIfKeyboardTaken(run);
   }
 }
 
