@@ -368,30 +368,72 @@ case "$scenario" in
     ) || exit 1
     ;;
   autostart)
-    # one_line NAME ARGS...: the run ends with 0 after one line; prints it.
+    # one_line NAME ARGS...: the run ends with 0 after one line, in $said. $program runs, under
+    # env with $environment (-u VAR and VAR=VALUE words) when set.
+    program=$saver environment=""
     one_line() {
-      lv_launch_recorded "$work" "$1" "$saver" "${@:2}" || fail "$1 did not start"
+      # shellcheck disable=SC2086
+      lv_launch_recorded "$work" "$1" env $environment "$program" "${@:2}" || fail "$1 did not start"
       pids+=("$LV_RECORDER")
       poll 5 test -s "$work/$1.status" || fail "$1: still running"
       [ "$(cat "$work/$1.status")" = "code 0" ] || fail "$1: $(cat "$work/$1.status")"
       [ "$(cat "$work/$1.out" "$work/$1.err" | grep -vc Plane001)" = 1 ] || fail "$1: not one line"
-      cat "$work/$1.out" "$work/$1.err"
+      said=$(cat "$work/$1.out" "$work/$1.err")
     }
     export HOME=$work/home
     unset XDG_CONFIG_HOME
     entry=$HOME/.config/autostart/lumivane-idle.desktop
-    echo "on: $(one_line on --idle-autostart 600 --scale 0.5)"
+    one_line on --idle-autostart 600 --scale 0.5
+    echo "on: $said"
     [ -f "$entry" ] || fail "no $entry"
     desktop-file-validate "$entry" || fail "desktop-file-validate reports errors"
     grep -qxF "Exec=$(readlink -f "$saver") --idle 600 --scale 0.5" "$entry" || fail "Exec: $(grep ^Exec= "$entry")"
     echo "$(grep ^Exec= "$entry") (desktop-file-validate: no errors)"
-    echo "off: $(one_line off --idle-autostart off)"
+    one_line off --idle-autostart off
+    echo "off: $said"
     [ ! -e "$entry" ] || fail "off left $entry"
-    echo "off again: $(one_line again --idle-autostart off)"
-    XDG_CONFIG_HOME=$work/xdg one_line xdg --idle-autostart 60 >/dev/null
+    one_line again --idle-autostart off
+    echo "off again: $said"
+    XDG_CONFIG_HOME=$work/xdg one_line xdg --idle-autostart 60
     [ -f "$work/xdg/autostart/lumivane-idle.desktop" ] || fail "XDG_CONFIG_HOME not used"
     echo "XDG_CONFIG_HOME: the entry went to \$XDG_CONFIG_HOME/autostart"
-    echo "cannot write: $(XDG_CONFIG_HOME=/proc/nothing one_line bad --idle-autostart 60)"
+    XDG_CONFIG_HOME=/proc/nothing one_line bad --idle-autostart 60
+    echo "cannot write: $said"
+    # No folder to write to: one line, nothing written anywhere (as root, not even /.config).
+    cd "$work" || fail "cd"
+    root_config=$(ls -ld --time-style=full-iso /.config 2>&1)
+    touch "$work/before"
+    for environment in "-u HOME -u XDG_CONFIG_HOME" "HOME= XDG_CONFIG_HOME=" "-u XDG_CONFIG_HOME HOME=home"; do
+      for value in 600 off; do
+        one_line nofolder --idle-autostart $value
+        echo "$environment, $value: $said"
+        [ -z "$(find "$work" /tmp -maxdepth 4 -newer "$work/before" -name 'lumivane-idle.desktop*' 2>/dev/null)" ] &&
+          [ "$(ls -ld --time-style=full-iso /.config 2>&1)" = "$root_config" ] || fail "$environment: something written"
+      done
+    done
+    environment=""
+    # A program path the entry cannot hold: one line, nothing written.
+    rm -rf "$HOME/.config"
+    for name in "lumi"$'\n'"vane" "lumi"$'\e'"vane" "lumi"$'\xe9'"vane"; do
+      program=$work/bin/$name
+      mkdir -p "$work/bin" && cp "$saver" "$program" || fail "cannot copy the program"
+      one_line badpath --idle-autostart 600
+      echo "$(printf '%q' "$name"): $said"
+      [ ! -e "$HOME/.config/autostart/lumivane-idle.desktop" ] || fail "$(printf '%q' "$name"): an entry written"
+      rm -f "$program"
+    done
+    program=$saver
+    # A link placed where the entry is first written is not followed: its target stays, and
+    # the entry is a file of its own.
+    mkdir -p "$HOME/.config/autostart"
+    echo precious >"$work/target"
+    ln -s "$work/target" "$entry.new"
+    one_line link --idle-autostart 600
+    echo "a link at $entry.new: $said"
+    [ "$(cat "$work/target")" = precious ] || fail "the link's target was written"
+    [ -f "$entry" ] && [ ! -L "$entry" ] && [ ! -e "$entry.new" ] || fail "the entry: $(ls -l "$entry"*)"
+    desktop-file-validate "$entry" || fail "desktop-file-validate reports errors"
+    echo "the link's target untouched; the entry a file of its own (desktop-file-validate: no errors)"
     ;;
   *)
     fail "unknown scenario"
