@@ -23,7 +23,8 @@ struct ArmingCase {
   std::vector<Event> events;
   bool armed;
   std::uint64_t killAtMs;  // SaverArming::kNever: no kill pending
-  bool wantsInput;
+  bool wantsPresses;
+  bool wantsMoves;
 };
 
 class SaverArmingTest : public ::testing::TestWithParam<ArmingCase> {};
@@ -44,7 +45,8 @@ TEST_P(SaverArmingTest, Decides) {
   const std::uint64_t expected =
       GetParam().killAtMs == SaverArming::kNever ? SaverArming::kNever : GetParam().killAtMs * kMs;
   EXPECT_EQ(arming.killAt(), expected);
-  EXPECT_EQ(arming.wantsInput(), GetParam().wantsInput);
+  EXPECT_EQ(arming.wantsPresses(), GetParam().wantsPresses);
+  EXPECT_EQ(arming.wantsMoves(), GetParam().wantsMoves);
 }
 
 constexpr std::uint64_t kNever = SaverArming::kNever;
@@ -52,47 +54,66 @@ using E = Event;
 
 INSTANTIATE_TEST_SUITE_P(
     Events, SaverArmingTest,
+    // Each: the events, then armed, when a kill is due, and whether keys and clicks, and
+    // moves, are looked for.
     ::testing::Values(
         // A watcher started in a session already idle starts a saver at once.
-        ArmingCase{"fresh", {}, true, kNever, false}, ArmingCase{"running", {{E::Started, 0}}, false, kNever, true},
+        ArmingCase{"fresh", {}, true, kNever, false, false},
+        ArmingCase{"running", {{E::Started, 0}}, false, kNever, true, true},
         // A key ends it: seen under its grabs, it arms the next idle period.
-        ArmingCase{"key then end", {{E::Started, 0}, {E::Press, 3000}, {E::Ended, 3100}}, true, kNever, false},
+        ArmingCase{"key then end", {{E::Started, 0}, {E::Press, 3000}, {E::Ended, 3100}}, true, kNever, false, false},
         // The key's news may come after the end was reaped.
-        ArmingCase{"end then key", {{E::Started, 0}, {E::Ended, 3100}, {E::Press, 3105}}, true, kNever, false},
+        ArmingCase{"end then key", {{E::Started, 0}, {E::Ended, 3100}, {E::Press, 3105}}, true, kNever, false, false},
         // Ended by itself with nobody there (a locker came, the screen blanked): no next saver
         // until input, whatever its status.
-        ArmingCase{"ends alone", {{E::Started, 0}, {E::Ended, 400}}, false, kNever, true},
-        ArmingCase{
-            "ends alone, input later", {{E::Started, 0}, {E::Ended, 400}, {E::Move, 60000}}, true, kNever, false},
+        ArmingCase{"ends alone", {{E::Started, 0}, {E::Ended, 400}}, false, kNever, true, true},
+        ArmingCase{"ends alone, a move later",
+                   {{E::Started, 0}, {E::Ended, 400}, {E::Move, 60000}},
+                   true,
+                   kNever,
+                   false,
+                   false},
         // The saver's own reset of the X server's idle time, while it runs or reported just
         // after its quick end, is nobody's input.
-        ArmingCase{"own reset", {{E::Started, 0}, {E::Reset, 300}}, false, kNever, true},
-        ArmingCase{"own reset after its end", {{E::Started, 0}, {E::Ended, 300}, {E::Reset, 310}}, false, kNever, true},
+        ArmingCase{"own reset", {{E::Started, 0}, {E::Reset, 300}}, false, kNever, true, true},
         ArmingCase{
-            "own reset, settle's edge", {{E::Started, 0}, {E::Ended, 300}, {E::Reset, 1299}}, false, kNever, true},
+            "own reset after its end", {{E::Started, 0}, {E::Ended, 300}, {E::Reset, 310}}, false, kNever, true, true},
+        ArmingCase{"own reset, settle's edge",
+                   {{E::Started, 0}, {E::Ended, 300}, {E::Reset, 1299}},
+                   false,
+                   kNever,
+                   true,
+                   true},
         // A client's reset once the saver is long gone ("xset s reset", a player's heartbeat).
-        ArmingCase{"client reset later", {{E::Started, 0}, {E::Ended, 300}, {E::Reset, 1300}}, true, kNever, false},
+        ArmingCase{
+            "client reset later", {{E::Started, 0}, {E::Ended, 300}, {E::Reset, 1300}}, true, kNever, false, false},
         ArmingCase{"client reset after a failed start",
                    {{E::Started, 0}, {E::Ended, 0}, {E::Reset, 5000}},
                    true,
                    kNever,
+                   false,
                    false},
-        // A stuck saver: killed 2 s after the first key or click, moves alone never.
-        ArmingCase{"stuck after a key", {{E::Started, 0}, {E::Press, 5000}}, true, 7000, false},
+        // A stuck saver: killed 2 s after the first key or click, moves alone never (they end
+        // no saver); after the first move only keys and clicks are looked for.
+        ArmingCase{"stuck after a key", {{E::Started, 0}, {E::Press, 5000}}, true, 7000, false, false},
         ArmingCase{"second key keeps the first time",
                    {{E::Started, 0}, {E::Press, 5000}, {E::Press, 6500}},
                    true,
                    7000,
+                   false,
                    false},
-        ArmingCase{"moves only", {{E::Started, 0}, {E::Move, 5000}}, true, kNever, true},
-        ArmingCase{"move, then a click", {{E::Started, 0}, {E::Move, 5000}, {E::Press, 8000}}, true, 10000, false},
-        ArmingCase{"ended in time", {{E::Started, 0}, {E::Press, 5000}, {E::Ended, 5200}}, true, kNever, false},
+        ArmingCase{"moves only", {{E::Started, 0}, {E::Move, 5000}}, true, kNever, true, false},
+        ArmingCase{
+            "move, then a click", {{E::Started, 0}, {E::Move, 5000}, {E::Press, 8000}}, true, 10000, false, false},
+        ArmingCase{"ended in time", {{E::Started, 0}, {E::Press, 5000}, {E::Ended, 5200}}, true, kNever, false, false},
         // A press between savers kills nothing; the next saver starts with no kill pending.
-        ArmingCase{"press while none runs", {{E::Started, 0}, {E::Ended, 100}, {E::Press, 5000}}, true, kNever, false},
+        ArmingCase{
+            "press while none runs", {{E::Started, 0}, {E::Ended, 100}, {E::Press, 5000}}, true, kNever, false, false},
         ArmingCase{"next saver",
                    {{E::Started, 0}, {E::Press, 500}, {E::Ended, 600}, {E::Started, 9000}},
                    false,
                    kNever,
+                   true,
                    true}),
     [](const ::testing::TestParamInfo<ArmingCase>& info) {
       std::string name;

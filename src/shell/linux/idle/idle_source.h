@@ -29,9 +29,10 @@ class IdleSource {
   // Input seen one by one: PRESS for a key or a click (what ends a saver), false for a move.
   // Where "input again" is always someone's input (the compositor's word) it comes here too;
   // the X server's idle time also falls back when a client resets it, so there it comes from
-  // the input devices themselves, while attend(true) asks for it (even under a saver's grabs).
+  // the input devices themselves, while attend asks for it (even under a saver's grabs): keys
+  // and clicks (PRESSES), moves too (MOVES).
   std::function<void(bool press)> input;
-  virtual void attend(bool) {}
+  virtual void attend(bool /*presses*/, bool /*moves*/) {}
   // The display server itself, for the one-watcher guard, however the session's variables
   // spell its name: the X server's process, the compositor's socket.
   std::string session;

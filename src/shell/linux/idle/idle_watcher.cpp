@@ -56,12 +56,13 @@ class Watcher {
       }
       // What the source's library has already read is handled before the wait, which its
       // descriptor would not end for; and what it reports may change what it is asked for.
-      bool wanted = false;
+      bool presses = false, moves = false;
       do {
-        wanted = arming_.wantsInput();
-        source.attend(wanted);
+        presses = arming_.wantsPresses();
+        moves = arming_.wantsMoves();
+        source.attend(presses, moves);
         if (!source.flush()) return serverGone();
-      } while (wanted != arming_.wantsInput());
+      } while (presses != arming_.wantsPresses() || moves != arming_.wantsMoves());
       pollfd fds[3] = {{signals, POLLIN, 0}, {source.fd(), POLLIN, 0}, {-1, 0, 0}};
       std::uint64_t wake = startAt_ < arming_.killAt() ? startAt_ : arming_.killAt();
       if (service_ != nullptr) {

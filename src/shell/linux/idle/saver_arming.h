@@ -20,9 +20,10 @@ class SaverArming {
 
   bool armed() const { return armed_; }
   bool running() const { return running_; }
-  // Whether input must be looked for one by one: nothing has armed the next saver yet, or a
-  // running saver has had no key or click yet.
-  bool wantsInput() const { return !armed_ || (running_ && killAt_ == kNever); }
+  // What input must be looked for one by one: any, while nothing has armed the next saver;
+  // keys and clicks, while a running saver has had none.
+  bool wantsMoves() const { return !armed_; }
+  bool wantsPresses() const { return !armed_ || (running_ && killAt_ == kNever); }
   // When the running saver is killed; kNever while it has had no key or click.
   std::uint64_t killAt() const { return killAt_; }
 

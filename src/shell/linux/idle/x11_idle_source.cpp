@@ -94,15 +94,17 @@ class X11IdleSource : public IdleSource {
     return alarm_ != None;
   }
 
-  void attend(bool on) override {
-    if (inputOpcode_ < 0 || on == attending_) return;
-    attending_ = on;
+  // (Moves come by the hundred a second: asked for only until the first one.)
+  void attend(bool presses, bool moves) override {
+    if (inputOpcode_ < 0 || (presses == presses_ && moves == moves_)) return;
+    presses_ = presses;
+    moves_ = moves;
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    if (on) {
+    if (presses) {
       XISetMask(bits, XI_RawKeyPress);
       XISetMask(bits, XI_RawButtonPress);
-      XISetMask(bits, XI_RawMotion);
     }
+    if (moves) XISetMask(bits, XI_RawMotion);
     XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
     XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
   }
@@ -132,7 +134,7 @@ class X11IdleSource : public IdleSource {
 
  private:
   void rawInput(XGenericEventCookie* cookie) {
-    if (!attending_ || !input) return;
+    if (!input) return;
     bool press = cookie->evtype == XI_RawKeyPress;
     if (cookie->evtype == XI_RawButtonPress && XGetEventData(display_, cookie)) {
       // Buttons 4 to 7 are the wheel's steps, which end no saver.
@@ -164,7 +166,8 @@ class X11IdleSource : public IdleSource {
   int inputOpcode_;  // XInput 2's major opcode; -1 without it
   XSyncAlarm alarm_ = None;
   bool waitingForInput_ = false;
-  bool attending_ = false;
+  bool presses_ = false;  // the raw events asked for
+  bool moves_ = false;
 };
 
 // XInput 2.1 or later, which sends raw events whatever grabs there are: its opcode, or -1.
