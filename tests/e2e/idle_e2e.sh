@@ -12,8 +12,8 @@
 #              still starts the saver, after one line; the X server gone, it ends with 0.
 #   already    ten watchers, one after the other, each started on a display idle for 2 s with
 #              --idle 1, every third under strace: each starts a saver at once.
-#   churn      --idle 1 while a D-Bus client joins and leaves the session bus over and over
-#              (about 200 a second here): a saver in each of 20 key cycles.
+#   churn      --idle 1, under strace, while a D-Bus client joins and leaves the session bus
+#              over and over (about 200 a second here): a saver in each of 20 key cycles.
 #   stuck      --idle 1, the saver holding the keyboard is stopped (SIGSTOP), then a key: the
 #              watcher kills it within 5 s and says so in one line, the keyboard is free, and
 #              the next saver comes an idle time after that key.
@@ -261,7 +261,14 @@ case "$scenario" in
     churned=$(now_ms)
     input=$(now_ms)
     xdotool key shift
-    watch_idle watcher --idle 1 --delay 100000
+    # The watcher under strace: each of its wakes takes longer, and the moment in which a
+    # flush may read the X server's next event before the wait grows with it.
+    lv_launch_recorded "$work" watcher strace -o /dev/null "$saver" --idle 1 --delay 100000 ||
+      fail "the watcher did not start"
+    pids+=("$LV_RECORDER" "$started")
+    poll 5 pgrep -P "$started" -x lumivane >/dev/null || fail "no watcher under strace"
+    watcher=$(pgrep -P "$started" -x lumivane) watcher_name=watcher idle=1
+    poll 10 grep -q 'lumivane: watching' "$work/watcher.err" || fail "no 'watching' line"
     cycles=0 slowest=0
     for cycle in $(seq 1 20); do
       quiet=1 wait_saver 6 "$input" "cycle $cycle"
@@ -273,8 +280,8 @@ case "$scenario" in
     done
     joined=$(wc -l <"$work/churn.count") seconds=$((($(now_ms) - churned) / 1000))
     rate=$((joined / seconds))
-    echo "bus churn: $joined clients joined and left in $seconds s ($rate a second); a saver in $cycles of 20" \
-      "key cycles, the slowest $slowest ms after its key (idle time 1 s)"
+    echo "bus churn: $joined clients joined and left in $seconds s ($rate a second); the watcher under strace:" \
+      "a saver in $cycles of 20 key cycles, the slowest $slowest ms after its key (idle time 1 s)"
     [ "$rate" -ge 100 ] || fail "the churn reached only $rate clients a second"
     ;;
   stuck)
