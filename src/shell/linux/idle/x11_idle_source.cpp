@@ -52,11 +52,12 @@ std::string serverIdentity(int fd) {
         return std::string("x11 tcp ") + host + " " + port;
       }
     } else if (address.ss_family == AF_UNIX) {
-      // A server in another process namespace: the socket it listens on.
+      // A server in another process namespace: the socket it listens on, by its name (the
+      // abstract one and the file bear the same).
       const auto* local = reinterpret_cast<const sockaddr_un*>(&address);
       std::string path(local->sun_path, length - offsetof(sockaddr_un, sun_path));
-      if (!path.empty() && path[0] == '\0') path[0] = '@';
-      return "x11 socket " + path;
+      if (!path.empty() && path[0] == '\0') path.erase(0, 1);
+      return "x11 socket " + std::string(path.c_str());
     }
   }
   return "x11 connection " + std::to_string(fd);  // nothing to know it by: this watcher alone
