@@ -8,6 +8,7 @@
 #include <netdb.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -60,7 +61,7 @@ std::string serverIdentity(int fd) {
       return "x11 socket " + std::string(path.c_str());
     }
   }
-  return "x11 connection " + std::to_string(fd);  // nothing to know it by: this watcher alone
+  return "x11 unknown, watcher " + std::to_string(getpid());  // nothing to know it by: this watcher alone
 }
 
 class X11IdleSource : public IdleSource {
