@@ -1,19 +1,31 @@
 #!/usr/bin/env bash
 # The idle watcher (lumivane --idle SECONDS) on real sessions, each case a session of its own:
-#   idle_e2e.sh SCENARIO SAVER MATCH INHIBIT
-# SAVER is lumivane, MATCH lumivane-match-shot, INHIBIT lumivane-inhibit. Scenarios:
+#   idle_e2e.sh SCENARIO SAVER MATCH INHIBIT [DESK]
+# SAVER is lumivane, MATCH lumivane-match-shot, INHIBIT lumivane-inhibit, DESK lumivane-x-desk
+# (its hold-keyboard 0 tells whether another client holds the keyboard). Scenarios:
 #   x11        Xvfb under dbus-run-session, --idle 2: the saver starts 2 s after the last input
 #              and shows the effect; a key ends it and the watcher stays; it comes back after
 #              the next 2 s; a saver killed by a signal is reported in one line and comes back
-#              with the next idle period (after "xset s reset"), not before;
-#              a second watcher says so and ends with 0; SIGTERM ends the watcher and its saver
-#              by that signal. Without a session bus it still starts the saver, after one line;
-#              the X server gone, it ends with 0.
+#              with the next idle period (after "xset s reset"), not before; second watchers
+#              with DISPLAY spelt ":N.0", "unix:N" and "unix:N.0" say so and end with 0;
+#              SIGTERM ends the watcher and its saver by that signal. Without a session bus it
+#              still starts the saver, after one line; the X server gone, it ends with 0.
+#   already    ten watchers, one after the other, each started on a display idle for 2 s with
+#              --idle 1, every third under strace: each starts a saver at once.
+#   churn      --idle 1, under strace, while a D-Bus client joins and leaves the session bus
+#              over and over (about 200 a second here): a saver in each of 20 key cycles.
+#   stuck      --idle 1, the saver holding the keyboard is stopped (SIGSTOP), then a key: the
+#              watcher kills it within 5 s and says so in one line, the keyboard is free, and
+#              the next saver comes an idle time after that key.
 #   inhibit    Xvfb under dbus-run-session, --idle 1, a client of our own holding a cookie: no
 #              saver while it holds one (at either object path), a saver 1 s after UnInhibit,
 #              and 1 s after the client holding it is killed.
-#   sway       headless sway 1.7 (org_kde_kwin_idle) with two outputs, --idle 2: the saver
-#              covers both outputs; a key (wtype) ends it; the compositor killed: status 0.
+#   name       a stand-in owns org.freedesktop.ScreenSaver when the watcher starts; once it is
+#              killed, Inhibit answers within 1 s, and the watcher says it took the name.
+#   sway       headless sway 1.7 (org_kde_kwin_idle) with two outputs, --idle 2: second
+#              watchers with WAYLAND_DISPLAY as an absolute path and XDG_RUNTIME_DIR with a
+#              trailing slash say so and end with 0; the saver covers both outputs; a key
+#              (wtype) ends it; the compositor killed: status 0.
 #   kwin       KWin 5.27 (ext-idle-notify-v1) nested in an Xvfb of its size, --idle 2: the saver
 #              covers its output; a key (into the nesting window) ends it and the next idle
 #              period brings it back; KWin killed: status 0.
@@ -26,10 +38,12 @@
 #   autostart  --idle-autostart 600 --scale 0.5 writes a valid desktop entry in
 #              $XDG_CONFIG_HOME/autostart (or ~/.config/autostart) that starts this program
 #              with those options; "off" removes it; each says so in one line, status 0, and
-#              so does a folder that cannot be written.
+#              so does a folder that cannot be written. Without a usable XDG_CONFIG_HOME or
+#              HOME, and from a program path with a newline, an escape or a Latin-1 byte: one
+#              line, nothing written. A link placed at the temporary name is not followed.
 # Each measured delay is printed (from the last input, or from the release of the inhibit).
 set -u
-scenario=$1 saver=$2 match=$3 inhibit=$4
+scenario=$1 saver=$2 match=$3 inhibit=$4 desk=${5:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../support/e2e_lib.sh"
 . "$here/../support/sway_lib.sh"
@@ -40,7 +54,7 @@ if [[ "$scenario" =~ ^(sway|kwin|gnome)$ ]] && [ "$(id -u)" -ne 0 ]; then
 fi
 # The X11 cases run in a session bus of their own; sway's runs without one, as a compositor's
 # session may.
-if [ -z "${LV_IDLE_IN_BUS:-}" ] && { [ "$scenario" = x11 ] || [ "$scenario" = inhibit ]; }; then
+if [ -z "${LV_IDLE_IN_BUS:-}" ] && [[ "$scenario" =~ ^(x11|inhibit|already|churn|stuck|name)$ ]]; then
   LV_IDLE_IN_BUS=1 exec dbus-run-session -- bash "${BASH_SOURCE[0]}" "$@"
 fi
 
@@ -88,9 +102,10 @@ wait_saver() {
   done
   [ -n "$child" ] || fail "$3: no saver within $1 s"
   saver_started=$(now_ms)
-  local delay=$((saver_started - $2))
-  [ "$delay" -ge $((idle * 1000 - 300)) ] || fail "$3: a saver $delay ms after it, with an idle time of $idle s"
-  echo "$3: saver started $delay ms after it"
+  saver_delay=$((saver_started - $2))
+  [ "$saver_delay" -ge $((idle * 1000 - 300)) ] ||
+    fail "$3: a saver $saver_delay ms after it, with an idle time of $idle s"
+  [ -n "${quiet:-}" ] || echo "$3: saver started $saver_delay ms after it"
 }
 # no_saver_for SECONDS WHAT
 no_saver_for() {
@@ -103,6 +118,42 @@ no_saver_for() {
 }
 saver_gone() { ! kill -0 "$child" 2>/dev/null || [ "$(ps -o stat= -p "$child" | cut -c1)" = Z ]; }
 watcher_runs() { kill -0 "$watcher" 2>/dev/null && [ ! -s "$work/$watcher_name.status" ]; }
+# second_watchers ASSIGNMENT...: a watcher more under each environment (VAR=VALUE ...) says in
+# one line that one already runs, and ends with 0; the first one stays.
+second_watchers() {
+  local spelling i=0
+  for spelling in "$@"; do
+    i=$((i + 1))
+    # (word splitting of the spelling is meant: several assignments for env)
+    # shellcheck disable=SC2086
+    lv_launch_recorded "$work" "second$i" env $spelling "$saver" --idle 5 || fail "no second watcher"
+    pids+=("$LV_RECORDER" "$started")
+    poll 5 test -s "$work/second$i.status" || fail "$spelling: a second watcher on the session runs"
+    [ "$(cat "$work/second$i.status")" = "code 0" ] && [ "$(grep -vc Plane001 "$work/second$i.err")" = 1 ] &&
+      grep -q 'already runs on this session' "$work/second$i.err" ||
+      fail "second watcher, $spelling: $(cat "$work/second$i.status"), $(cat "$work/second$i.err")"
+    echo "a second watcher, $spelling: $(cat "$work/second$i.err") ($(cat "$work/second$i.status"))"
+  done
+  watcher_runs || fail "the first watcher ended"
+}
+# client ARGS...: the inhibit client reading commands from a pipe (fd 3 writes to it).
+client() {
+  [ -p "$work/client.in" ] || mkfifo "$work/client.in"
+  : >"$work/client.out"  # before ask counts its lines, not whenever the client starts
+  "$inhibit" "$@" <"$work/client.in" >"$work/client.out" 2>"$work/client.err" &
+  client_pid=$!
+  disown "$client_pid"  # no job report when the test kills it
+  pids+=("$client_pid")
+  exec 3>"$work/client.in"
+}
+ask() {  # ask COMMAND EXPECTED: the client's answer
+  local lines
+  lines=$(wc -l <"$work/client.out")
+  echo "$1" >&3
+  answered() { [ "$(wc -l <"$work/client.out")" -gt "$lines" ]; }
+  poll 5 answered || fail "the client did not answer '$1'"
+  tail -n1 "$work/client.out" | grep -q "^$2" || fail "'$1': $(tail -n1 "$work/client.out")"
+}
 # drawn: the screen shows anything but a flat colour (quick, where shows_effect takes seconds).
 drawn() {
   import -window root "$work/shot.png" 2>/dev/null &&
@@ -137,12 +188,9 @@ case "$scenario" in
     input=$(now_ms)
     xset s reset
     wait_saver 6 "$input" "after a killed saver, from 'xset s reset'"
-    lv_launch_recorded "$work" second "$saver" --idle 5 || fail "no second watcher"
-    pids+=("$LV_RECORDER" "$started")
-    poll 5 test -s "$work/second.status" || fail "a second watcher on the session runs"
-    [ "$(cat "$work/second.status")" = "code 0" ] && [ "$(grep -vc Plane001 "$work/second.err")" = 1 ] ||
-      fail "second watcher: $(cat "$work/second.status"), $(cat "$work/second.err")"
-    echo "a second watcher: $(cat "$work/second.err") ($(cat "$work/second.status"))"
+    # The same X server, however DISPLAY spells it (the watcher already runs with ":N").
+    n=${DISPLAY#:}
+    second_watchers "DISPLAY=:$n.0" "DISPLAY=unix:$n" "DISPLAY=unix:$n.0"
     kill -TERM "$watcher"
     poll 5 test -s "$work/watcher.status" || fail "SIGTERM did not end the watcher"
     [ "$(cat "$work/watcher.status")" = "signal 15" ] || fail "after SIGTERM: $(cat "$work/watcher.status")"
@@ -166,25 +214,133 @@ case "$scenario" in
     poll 5 saver_gone || fail "the saver outlived the X server and its watcher"
     echo "the X server gone: the watcher ended with code 0 within $(($(cat "$work/nobus.ended") / 1000000 - gone)) ms, its saver too"
     ;;
+  already)
+    lv_own_xvfb 330 399 640x480x24 || fail "no Xvfb"
+    idle=1
+    savers=0 traced=0 slowest=0
+    xdotool key shift
+    for run in $(seq 1 10); do
+      # Idle for longer than the idle time: since the key, or since the last saver's own start.
+      sleep 2
+      if [ $((run % 3)) = 0 ]; then
+        # Under strace the first flush reads the alarm's event before the first wait.
+        lv_launch_recorded "$work" "run$run" strace -o "$work/strace$run" "$saver" --idle 1 --delay 100000 ||
+          fail "run $run did not start"
+        from=$(now_ms)
+        pids+=("$LV_RECORDER" "$started")
+        traced=$((traced + 1))
+        poll 5 pgrep -P "$started" -x lumivane >/dev/null || fail "run $run: no watcher under strace"
+        watcher=$(pgrep -P "$started" -x lumivane)
+      else
+        lv_launch_recorded "$work" "run$run" "$saver" --idle 1 --delay 100000 || fail "run $run did not start"
+        from=$(now_ms)
+        pids+=("$LV_RECORDER" "$started")
+        watcher=$started
+      fi
+      if poll 5 test -n "$(saver_of)"; then
+        savers=$((savers + 1))
+        delay=$(($(now_ms) - from))
+        [ "$delay" -gt "$slowest" ] && slowest=$delay
+      else
+        echo "run $run: no saver within 5 s"
+      fi
+      kill -TERM "$watcher"
+      poll 10 test -s "$work/run$run.status" || fail "run $run: SIGTERM did not end the watcher"
+    done
+    echo "ten starts on a display idle for 2 s, idle time 1 s: $savers of 10 savers ($traced under strace)," \
+      "the slowest $slowest ms after the start"
+    [ "$savers" = 10 ] || fail "a saver in $savers of 10 starts"
+    ;;
+  churn)
+    lv_own_xvfb 330 399 640x480x24 || fail "no Xvfb"
+    # Clients joining and leaving the session bus: each one wakes the watcher twice
+    # (NameOwnerChanged), and each wake flushes the X connection.
+    churn() { while :; do dbus-send --session --dest=org.freedesktop.DBus / org.freedesktop.DBus.Peer.Ping; echo; done; }
+    churn >"$work/churn.count" 2>/dev/null &
+    pids+=("$!")
+    churned=$(now_ms)
+    input=$(now_ms)
+    xdotool key shift
+    # The watcher under strace: each of its wakes takes longer, and the moment in which a
+    # flush may read the X server's next event before the wait grows with it.
+    lv_launch_recorded "$work" watcher strace -o /dev/null "$saver" --idle 1 --delay 100000 ||
+      fail "the watcher did not start"
+    pids+=("$LV_RECORDER" "$started")
+    poll 5 pgrep -P "$started" -x lumivane >/dev/null || fail "no watcher under strace"
+    watcher=$(pgrep -P "$started" -x lumivane) watcher_name=watcher idle=1
+    poll 10 grep -q 'lumivane: watching' "$work/watcher.err" || fail "no 'watching' line"
+    cycles=0 slowest=0
+    for cycle in $(seq 1 20); do
+      quiet=1 wait_saver 6 "$input" "cycle $cycle"
+      [ "$saver_delay" -gt "$slowest" ] && slowest=$saver_delay
+      input=$(now_ms)
+      xdotool key q
+      poll 5 saver_gone || fail "cycle $cycle: a key did not end the saver"
+      cycles=$((cycle))
+    done
+    joined=$(wc -l <"$work/churn.count") seconds=$((($(now_ms) - churned) / 1000))
+    rate=$((joined / seconds))
+    echo "bus churn: $joined clients joined and left in $seconds s ($rate a second); the watcher under strace:" \
+      "a saver in $cycles of 20 key cycles, the slowest $slowest ms after its key (idle time 1 s)"
+    [ "$rate" -ge 100 ] || fail "the churn reached only $rate clients a second"
+    ;;
+  stuck)
+    lv_own_xvfb 330 399 640x480x24 || fail "no Xvfb"
+    idle=1
+    input=$(now_ms)
+    xdotool key shift
+    watch_idle watcher --idle 1 --delay 100000
+    wait_saver 6 "$input" "idle 1 s, from the last input"
+    held() { ! "$desk" hold-keyboard 0 >/dev/null 2>&1; }
+    poll 10 held || fail "the saver took no keyboard grab"
+    # A stopped saver keeps its grabs; the watcher sees the key under them.
+    kill -STOP "$child"
+    stuck=$child
+    input=$(now_ms)
+    xdotool key q
+    free() { ! kill -0 "$stuck" 2>/dev/null || [ "$(ps -o stat= -p "$stuck" | cut -c1)" = Z ]; }
+    keyboard_free() { free && "$desk" hold-keyboard 0 >/dev/null 2>&1; }
+    poll 5 keyboard_free || fail "the keyboard is not free within 5 s of the key"
+    echo "a stopped saver: gone and the keyboard free $(($(now_ms) - input)) ms after the key"
+    grep -q 'had not ended 2 s after a key or a click' "$work/watcher.err" || fail "no line for the killed saver"
+    echo "said: $(grep 'had not ended' "$work/watcher.err")"
+    ! grep -q 'ended by signal' "$work/watcher.err" || fail "a second line for the saver it killed"
+    watcher_runs || fail "the watcher ended"
+    wait_saver 6 "$input" "the next saver, from the key"
+    ;;
+  name)
+    lv_own_xvfb 330 399 640x480x24 || fail "no Xvfb"
+    # A stand-in for another program that serves org.freedesktop.ScreenSaver when the watcher
+    # starts, and leaves (ends) while it runs.
+    client
+    ask own owned
+    owner=$client_pid
+    watch_idle watcher --idle 60
+    grep -q 'org.freedesktop.ScreenSaver is served by another program' "$work/watcher.err" ||
+      fail "no line about the name's owner"
+    echo "said: $(grep 'served by another' "$work/watcher.err")"
+    kill -KILL "$owner"
+    left=$(now_ms)
+    exec 3>&-
+    client
+    answer=""
+    until [ "$(($(now_ms) - left))" -gt 3000 ]; do
+      lines=$(wc -l <"$work/client.out")
+      echo inhibit >&3
+      poll 5 sh -c "[ \$(wc -l <'$work/client.out') -gt $lines ]" || fail "the client did not answer"
+      answer=$(tail -n1 "$work/client.out")
+      case "$answer" in cookie*) break ;; esac
+      sleep 0.02
+    done
+    taken=$(($(now_ms) - left))
+    case "$answer" in cookie*) ;; *) fail "no cookie within 3 s of the owner's end: $answer" ;; esac
+    echo "the owner killed: Inhibit answered '$answer' $taken ms later"
+    [ "$taken" -le 1000 ] || fail "Inhibit answered only $taken ms after the owner left"
+    grep -q 'org.freedesktop.ScreenSaver is free now' "$work/watcher.err" || fail "no line about taking the name"
+    echo "said: $(grep 'is free now' "$work/watcher.err")"
+    ;;
   inhibit)
     lv_own_xvfb 330 399 640x480x24 || fail "no Xvfb"
-    mkfifo "$work/client.in"
-    # client ARGS...: the inhibit client reading commands from the pipe (fd 3 writes to it).
-    client() {
-      "$inhibit" "$@" <"$work/client.in" >"$work/client.out" 2>"$work/client.err" &
-      client_pid=$!
-      disown "$client_pid"  # no job report when the test kills it
-      pids+=("$client_pid")
-      exec 3>"$work/client.in"
-    }
-    ask() {  # ask COMMAND EXPECTED: the client's answer
-      local lines
-      lines=$(wc -l <"$work/client.out")
-      echo "$1" >&3
-      answered() { [ "$(wc -l <"$work/client.out")" -gt "$lines" ]; }
-      poll 5 answered || fail "the client did not answer '$1'"
-      tail -n1 "$work/client.out" | grep -q "^$2" || fail "'$1': $(tail -n1 "$work/client.out")"
-    }
     watch_idle watcher --idle 1
     client
     xdotool key shift
@@ -215,6 +371,9 @@ case "$scenario" in
     # At 10 frames a second the software-drawn saver leaves the processor to the picture checks.
     watch_idle watcher --idle 2 --delay 100000
     grep -q 'watching Wayland (org_kde_kwin_idle)' "$work/watcher.err" || fail "not watching org_kde_kwin_idle"
+    # The same compositor by its socket's absolute path, and with the runtime folder spelt
+    # with a trailing slash.
+    second_watchers "WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR/"
     wait_saver 8 "$input" "sway, idle 2 s, from the last key"
     # Both outputs shot first, each then matched within the time it was shot at: the match
     # tool's search grows with that bound.
@@ -368,30 +527,72 @@ case "$scenario" in
     ) || exit 1
     ;;
   autostart)
-    # one_line NAME ARGS...: the run ends with 0 after one line; prints it.
+    # one_line NAME ARGS...: the run ends with 0 after one line, in $said. $program runs, under
+    # env with $environment (-u VAR and VAR=VALUE words) when set.
+    program=$saver environment=""
     one_line() {
-      lv_launch_recorded "$work" "$1" "$saver" "${@:2}" || fail "$1 did not start"
+      # shellcheck disable=SC2086
+      lv_launch_recorded "$work" "$1" env $environment "$program" "${@:2}" || fail "$1 did not start"
       pids+=("$LV_RECORDER")
       poll 5 test -s "$work/$1.status" || fail "$1: still running"
       [ "$(cat "$work/$1.status")" = "code 0" ] || fail "$1: $(cat "$work/$1.status")"
       [ "$(cat "$work/$1.out" "$work/$1.err" | grep -vc Plane001)" = 1 ] || fail "$1: not one line"
-      cat "$work/$1.out" "$work/$1.err"
+      said=$(cat "$work/$1.out" "$work/$1.err")
     }
     export HOME=$work/home
     unset XDG_CONFIG_HOME
     entry=$HOME/.config/autostart/lumivane-idle.desktop
-    echo "on: $(one_line on --idle-autostart 600 --scale 0.5)"
+    one_line on --idle-autostart 600 --scale 0.5
+    echo "on: $said"
     [ -f "$entry" ] || fail "no $entry"
     desktop-file-validate "$entry" || fail "desktop-file-validate reports errors"
     grep -qxF "Exec=$(readlink -f "$saver") --idle 600 --scale 0.5" "$entry" || fail "Exec: $(grep ^Exec= "$entry")"
     echo "$(grep ^Exec= "$entry") (desktop-file-validate: no errors)"
-    echo "off: $(one_line off --idle-autostart off)"
+    one_line off --idle-autostart off
+    echo "off: $said"
     [ ! -e "$entry" ] || fail "off left $entry"
-    echo "off again: $(one_line again --idle-autostart off)"
-    XDG_CONFIG_HOME=$work/xdg one_line xdg --idle-autostart 60 >/dev/null
+    one_line again --idle-autostart off
+    echo "off again: $said"
+    XDG_CONFIG_HOME=$work/xdg one_line xdg --idle-autostart 60
     [ -f "$work/xdg/autostart/lumivane-idle.desktop" ] || fail "XDG_CONFIG_HOME not used"
     echo "XDG_CONFIG_HOME: the entry went to \$XDG_CONFIG_HOME/autostart"
-    echo "cannot write: $(XDG_CONFIG_HOME=/proc/nothing one_line bad --idle-autostart 60)"
+    XDG_CONFIG_HOME=/proc/nothing one_line bad --idle-autostart 60
+    echo "cannot write: $said"
+    # No folder to write to: one line, nothing written anywhere (as root, not even /.config).
+    cd "$work" || fail "cd"
+    root_config=$(ls -ld --time-style=full-iso /.config 2>&1)
+    touch "$work/before"
+    for environment in "-u HOME -u XDG_CONFIG_HOME" "HOME= XDG_CONFIG_HOME=" "-u XDG_CONFIG_HOME HOME=home"; do
+      for value in 600 off; do
+        one_line nofolder --idle-autostart $value
+        echo "$environment, $value: $said"
+        [ -z "$(find "$work" /tmp -maxdepth 4 -newer "$work/before" -name 'lumivane-idle.desktop*' 2>/dev/null)" ] &&
+          [ "$(ls -ld --time-style=full-iso /.config 2>&1)" = "$root_config" ] || fail "$environment: something written"
+      done
+    done
+    environment=""
+    # A program path the entry cannot hold: one line, nothing written.
+    rm -rf "$HOME/.config"
+    for name in "lumi"$'\n'"vane" "lumi"$'\e'"vane" "lumi"$'\xe9'"vane"; do
+      program=$work/bin/$name
+      mkdir -p "$work/bin" && cp "$saver" "$program" || fail "cannot copy the program"
+      one_line badpath --idle-autostart 600
+      echo "$(printf '%q' "$name"): $said"
+      [ ! -e "$HOME/.config/autostart/lumivane-idle.desktop" ] || fail "$(printf '%q' "$name"): an entry written"
+      rm -f "$program"
+    done
+    program=$saver
+    # A link placed where the entry is first written is not followed: its target stays, and
+    # the entry is a file of its own.
+    mkdir -p "$HOME/.config/autostart"
+    echo precious >"$work/target"
+    ln -s "$work/target" "$entry.new"
+    one_line link --idle-autostart 600
+    echo "a link at $entry.new: $said"
+    [ "$(cat "$work/target")" = precious ] || fail "the link's target was written"
+    [ -f "$entry" ] && [ ! -L "$entry" ] && [ ! -e "$entry.new" ] || fail "the entry: $(ls -l "$entry"*)"
+    desktop-file-validate "$entry" || fail "desktop-file-validate reports errors"
+    echo "the link's target untouched; the entry a file of its own (desktop-file-validate: no errors)"
     ;;
   *)
     fail "unknown scenario"

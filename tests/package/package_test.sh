@@ -42,7 +42,7 @@ check_deb() {
   echo "built $(basename "$deb")"
 
   # Control fields: the binary's libraries found by shlibdeps (X11's, RandR's, Wayland's, sd-bus
-  # for the idle watcher), Xft for the About window and GL for the Wayland shell (opened at run
+  # and XInput 2 for the idle watcher), Xft for the About window and GL for the Wayland shell (opened at run
   # time), xscreensaver recommended.
   while IFS='|' read -r field value; do
     [[ "$(dpkg-deb -f "$deb" "$field")" =~ $value ]] || fail "control field $field: '$(dpkg-deb -f "$deb" "$field")' does not match '$value'"
@@ -61,6 +61,7 @@ Depends|(^|, )libwayland-egl1 \(>= [^)]+\)(,|$)
 Depends|(^|, )libegl1( \([^)]+\))?(,|$)
 Depends|(^|, )libsystemd0 \(>= [^)]+\)(,|$)
 Depends|(^|, )libxext6( \([^)]+\))?(,|$)
+Depends|(^|, )libxi6( \([^)]+\))?(,|$)
 Recommends|^xscreensaver$
 Section|^x11$
 Description|^3D screensaver

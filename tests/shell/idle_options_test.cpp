@@ -130,4 +130,42 @@ TEST(IdleAutostartEntry, QuotesTheProgramAsTheFormatWants) {
   EXPECT_EQ(entry.rfind("[Desktop Entry]\nType=Application\n", 0), 0u) << entry;
 }
 
+// Where the entry goes: an unusable variable (unset, empty, relative) is passed over, and
+// with neither usable there is no folder at all (never "/.config").
+TEST(IdleAutostartFolder, TakesOnlyAbsoluteFolders) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    std::string folder;
+  };
+  for (const Case& c :
+       {Case{"/x/config", "/home/u", "/x/config/autostart"}, Case{nullptr, "/home/u", "/home/u/.config/autostart"},
+        Case{"", "/home/u", "/home/u/.config/autostart"}, Case{"config", "/home/u", "/home/u/.config/autostart"},
+        Case{"/x/config", nullptr, "/x/config/autostart"}, Case{nullptr, nullptr, ""}, Case{"", "", ""},
+        Case{nullptr, "home", ""}, Case{"rel", "", ""}}) {
+    EXPECT_EQ(IdleAutostartFolder(c.xdg, c.home), c.folder)
+        << (c.xdg != nullptr ? c.xdg : "(unset)") << " / " << (c.home != nullptr ? c.home : "(unset)");
+  }
+}
+
+// A path the entry cannot hold is refused before anything is written: a control character
+// would split or end the Exec line, and the format is UTF-8.
+TEST(DesktopEntryCanHold, RefusesControlsAndBrokenUtf8) {
+  struct Case {
+    std::string text;
+    bool holds;
+  };
+  for (const Case& c :
+       {Case{"/usr/bin/lumivane", true}, Case{"/opt/my saver/lumivane", true},
+        Case{"/opt/caf\xc3\xa9/\xe2\x98\x83/\xf0\x9f\x8c\x8a", true}, Case{"", true}, Case{"/opt/a\nb/lumivane", false},
+        Case{"/opt/a\rb", false}, Case{"/opt/a\tb", false}, Case{std::string("/opt/a\0b", 8), false},
+        Case{"/opt/a\x1b[0m", false}, Case{"/opt/a\x7f", false}, Case{"/opt/a\xc2\x85", false},  // DEL, C1 next line
+        Case{"/opt/\xe9t\xe9", false},                                                           // Latin-1
+        Case{"/opt/\xc3", false}, Case{"/opt/\xe2\x98", false},                                  // cut short
+        Case{"/opt/\xc0\xaf", false}, Case{"/opt/\xed\xa0\x80", false},                          // overlong, surrogate
+        Case{"/opt/\xf4\x90\x80\x80", false}}) {                                                 // past U+10FFFF
+    EXPECT_EQ(DesktopEntryCanHold(c.text), c.holds) << testing::PrintToString(c.text);
+  }
+}
+
 }  // namespace

@@ -2,6 +2,9 @@
 // a line, and answers each on standard output:
 //   inhibit   calls org.freedesktop.ScreenSaver.Inhibit: "cookie N"
 //   release   calls UnInhibit with the last cookie: "released N"
+//   own       takes the name org.freedesktop.ScreenSaver itself, as another program serving
+//             it would (it answers no call): "owned"
+//   leave     gives the name up: "left"
 // It stays on the bus (holding what it holds) until standard input ends or it is killed.
 // PATH is the object path (default /org/freedesktop/ScreenSaver; some players use /ScreenSaver).
 #include <systemd/sd-bus.h>
@@ -35,6 +38,12 @@ int main(int argc, char** argv) {
       r = sd_bus_call_method(bus, "org.freedesktop.ScreenSaver", path, "org.freedesktop.ScreenSaver", "UnInhibit",
                              &error, &reply, "u", cookie);
       if (r >= 0) std::printf("released %u\n", cookie);
+    } else if (line == "own") {
+      r = sd_bus_request_name(bus, "org.freedesktop.ScreenSaver", 0);
+      if (r >= 0) std::printf("owned\n");
+    } else if (line == "leave") {
+      r = sd_bus_release_name(bus, "org.freedesktop.ScreenSaver");
+      if (r >= 0) std::printf("left\n");
     } else {
       std::printf("unknown command\n");
     }

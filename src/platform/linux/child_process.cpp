@@ -141,8 +141,13 @@ bool WriteFileReplacing(const std::string& path, const std::string& text) {
   for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
     if (mkdir(path.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
+  // A file of our own making: never through a link, nor into a file someone placed there
+  // (its target would be overwritten, and the link renamed into place). What is there is
+  // removed (a link itself, not its target) and the file made afresh.
   const std::string temporary = path + ".new";
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = open(temporary.c_str(), flags, 0644);
+  if (fd < 0 && errno == EEXIST && unlink(temporary.c_str()) == 0) fd = open(temporary.c_str(), flags, 0644);
   if (fd < 0) return false;
   std::size_t done = 0;
   while (done < text.size()) {

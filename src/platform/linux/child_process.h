@@ -49,8 +49,9 @@ std::string OwnExecutable();
 
 namespace platform {
 
-// Writes TEXT to PATH through a file beside it renamed over it, making missing parent folders
-// (mode 0700 for new ones, as ~/.config). False with errno set on failure.
+// Writes TEXT to PATH through a file beside it (PATH.new, made afresh, never through a link)
+// renamed over it, making missing parent folders (mode 0700 for new ones, as ~/.config).
+// False with errno set on failure.
 bool WriteFileReplacing(const std::string& path, const std::string& text);
 // False with errno set (ENOENT when there was none).
 bool RemoveFile(const std::string& path);

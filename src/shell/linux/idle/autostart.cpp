@@ -39,14 +39,50 @@ std::string execArgument(const std::string& text) {
   return escaped;
 }
 
-std::string autostartFolder() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && config[0] == '/') return std::string(config) + "/autostart";
-  const char* home = std::getenv("HOME");
-  return std::string(home != nullptr ? home : "") + "/.config/autostart";
+}  // namespace
+
+std::string IdleAutostartFolder(const char* xdgConfigHome, const char* home) {
+  // Relative ones are to be ignored: they would land wherever the program was started.
+  if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/') return std::string(xdgConfigHome) + "/autostart";
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.config/autostart";
+  return "";
 }
 
-}  // namespace
+bool DesktopEntryCanHold(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7f) return false;
+    // UTF-8: the lead byte says how many continuation bytes follow, and the shortest form only.
+    int more = 0;
+    unsigned least = 0;
+    if (c < 0x80) {
+      more = 0;
+    } else if (c >= 0xc2 && c <= 0xdf) {
+      more = 1;
+      least = 0x80;
+    } else if (c >= 0xe0 && c <= 0xef) {
+      more = 2;
+      least = 0x800;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+      more = 3;
+      least = 0x10000;
+    } else {
+      return false;
+    }
+    if (text.size() - i <= static_cast<std::size_t>(more)) return false;  // cut short
+    unsigned code = more == 0 ? c : c & (0x3fu >> more);
+    for (int k = 1; k <= more; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      if ((next & 0xc0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3fu);
+    }
+    if (more > 0 && (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))) return false;
+    if (code >= 0x80 && code < 0xa0) return false;  // the C1 controls
+    i += static_cast<std::size_t>(more) + 1;
+  }
+  return true;
+}
 
 std::string IdleAutostartEntry(const std::string& program, unsigned seconds,
                                const std::vector<std::string>& saverArguments) {
@@ -65,7 +101,12 @@ std::string IdleAutostartEntry(const std::string& program, unsigned seconds,
 }
 
 int SetIdleAutostart(unsigned seconds, const std::vector<std::string>& saverArguments) {
-  const std::string folder = autostartFolder();
+  const std::string folder = IdleAutostartFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  if (folder.empty()) {
+    std::fprintf(stderr, "lumivane: neither XDG_CONFIG_HOME nor HOME names a folder: no autostart entry %s\n",
+                 seconds == 0 ? "removed" : "written");
+    return 0;
+  }
   const std::string path = folder + "/lumivane-idle.desktop";
   if (seconds == 0) {
     if (platform::RemoveFile(path)) {
@@ -77,7 +118,14 @@ int SetIdleAutostart(unsigned seconds, const std::vector<std::string>& saverArgu
     }
     return 0;
   }
-  const std::string entry = IdleAutostartEntry(platform::OwnExecutable(), seconds, saverArguments);
+  const std::string program = platform::OwnExecutable();
+  if (!DesktopEntryCanHold(program)) {
+    std::fprintf(stderr,
+                 "lumivane: this program's path holds a control character or is not UTF-8, which a "
+                 "desktop entry cannot hold: nothing written\n");
+    return 0;
+  }
+  const std::string entry = IdleAutostartEntry(program, seconds, saverArguments);
   if (!platform::WriteFileReplacing(path, entry)) {
     std::fprintf(stderr, "lumivane: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
     return 0;

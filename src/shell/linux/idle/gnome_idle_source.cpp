@@ -77,6 +77,7 @@ class GnomeIdleSource : public IdleSource {
     } else if (id == source->activeWatch_ && id != 0) {
       source->activeWatch_ = 0;  // a user-active watch fires once
       if (source->changed) source->changed(false);
+      if (source->input) source->input(false);  // mutter's own input, no client's reset
     }
     return 0;
   }

@@ -11,10 +11,12 @@
 #include <memory>
 
 #include "platform/linux/child_process.h"
+#include "platform/linux/instance_guard_linux.h"
 #include "platform/platform.h"
 #include "shell/launch.h"
 #include "shell/linux/idle/idle_source.h"
 #include "shell/linux/idle/inhibit_service.h"
+#include "shell/linux/idle/saver_arming.h"
 
 namespace {
 
@@ -29,14 +31,6 @@ std::uint64_t nowMicroseconds() {
 
 void say(const std::string& line) { std::fprintf(stderr, "lumivane: %s\n", line.c_str()); }
 
-// The session the watcher guards: its Wayland compositor, else its X display.
-std::string sessionName() {
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const char* x = std::getenv("DISPLAY");
-  if (wayland != nullptr && *wayland != '\0') return std::string("wayland:") + wayland;
-  return std::string("x11:") + (x != nullptr ? x : "");
-}
-
 class Watcher {
  public:
   Watcher(unsigned seconds, std::vector<std::string> saverArguments)
@@ -45,21 +39,40 @@ class Watcher {
   int run(IdleSource& source, std::unique_ptr<InhibitService> service, int signals) {
     source_ = &source;
     source.changed = [this](bool idle) { onIdleChanged(idle); };
+    source.input = [this](bool press) { onInput(press); };
     source.heldChanged = [this](bool) { onHeldChanged(held()); };
-    if (service != nullptr) service->changed = [this](bool) { onHeldChanged(held()); };
+    if (service != nullptr) {
+      service->changed = [this](bool) { onHeldChanged(held()); };
+      service->nameTaken = [] { say("org.freedesktop.ScreenSaver is free now: serving Inhibit"); };
+    }
     service_ = std::move(service);
     for (;;) {
-      if (!source.flush()) return serverGone();
+      if (service_ != nullptr && !service_->process()) busGone();
+      const std::uint64_t now = nowMicroseconds();
+      if (child_ > 0 && now >= arming_.killAt()) killStuckSaver();
+      if (startAt_ != UINT64_MAX && now >= startAt_) {
+        startAt_ = UINT64_MAX;
+        startSaver();
+      }
+      // What the source's library has already read is handled before the wait, which its
+      // descriptor would not end for; and what it reports may change what it is asked for.
+      bool presses = false, moves = false;
+      do {
+        presses = arming_.wantsPresses();
+        moves = arming_.wantsMoves();
+        source.attend(presses, moves);
+        if (!source.flush()) return serverGone();
+      } while (presses != arming_.wantsPresses() || moves != arming_.wantsMoves());
       pollfd fds[3] = {{signals, POLLIN, 0}, {source.fd(), POLLIN, 0}, {-1, 0, 0}};
-      std::uint64_t wake = startAt_;
+      std::uint64_t wake = startAt_ < arming_.killAt() ? startAt_ : arming_.killAt();
       if (service_ != nullptr) {
         fds[2] = {service_->fd(), service_->events(), 0};
         if (service_->deadline() < wake) wake = service_->deadline();
       }
       int timeout = -1;
       if (wake != UINT64_MAX) {
-        const std::uint64_t now = nowMicroseconds();
-        timeout = wake <= now ? 0 : static_cast<int>((wake - now + 999) / 1000);
+        const std::uint64_t at = nowMicroseconds();
+        timeout = wake <= at ? 0 : static_cast<int>((wake - at + 999) / 1000);
       }
       if (poll(fds, 3, timeout) < 0) continue;  // EINTR: the loop looks again
       if (fds[0].revents != 0) {
@@ -68,15 +81,6 @@ class Watcher {
         if (seen.child) reap();
       }
       if (fds[1].revents != 0 && !source.dispatch()) return serverGone();
-      if (service_ != nullptr && !service_->process()) {
-        say("the session bus went away: inhibits are no longer served");
-        service_.reset();
-        if (startAt_ == UINT64_MAX && idle_ && armed_) startAt_ = nowMicroseconds() + idleMicroseconds_;
-      }
-      if (startAt_ != UINT64_MAX && nowMicroseconds() >= startAt_) {
-        startAt_ = UINT64_MAX;
-        startSaver();
-      }
     }
   }
 
@@ -87,22 +91,29 @@ class Watcher {
     idle_ = idle;
     startAt_ = UINT64_MAX;
     if (!idle) {
-      // Input: the next idle period may start a saver. Not while one runs: a saver starting
-      // on X11 resets the server's idle time itself (its full-screen window turns the X
-      // screen saver off), which is no one's input. Input that ends it is seen at its end.
-      if (child_ == 0) armed_ = true;
+      // Input, or a client's reset of the idle time; or a starting saver's own, which is
+      // no one's input (its full-screen window turns the X screen saver off).
+      arming_.idleReset(nowMicroseconds());
       return;
     }
-    if (armed_) startSaver();
+    if (arming_.armed()) startSaver();
   }
+
+  void onInput(bool press) { arming_.input(nowMicroseconds(), press); }
 
   void onHeldChanged(bool held) {
     // Released while the session stays idle: the idle time counts from the release.
-    startAt_ = !held && idle_ && armed_ ? nowMicroseconds() + idleMicroseconds_ : UINT64_MAX;
+    startAt_ = !held && idle_ && arming_.armed() ? nowMicroseconds() + idleMicroseconds_ : UINT64_MAX;
+  }
+
+  void busGone() {
+    say("the session bus went away: inhibits are no longer served");
+    service_.reset();
+    if (startAt_ == UINT64_MAX && idle_ && arming_.armed()) startAt_ = nowMicroseconds() + idleMicroseconds_;
   }
 
   void startSaver() {
-    if (!idle_ || !armed_ || held() || child_ > 0) return;
+    if (!idle_ || !arming_.armed() || held() || child_ > 0) return;
     std::vector<std::string> arguments = {"lumivane", "/s"};
     arguments.insert(arguments.end(), saverArguments_.begin(), saverArguments_.end());
     // By its own path, so that the saver's process is named as this program. The model's
@@ -111,21 +122,38 @@ class Watcher {
     if (child_ < 0) {
       say("cannot start the saver");
       child_ = 0;
+      arming_.started(nowMicroseconds());  // one try per idle period
+      arming_.ended(nowMicroseconds());
+      return;
     }
-    armed_ = false;  // one saver per idle period
+    arming_.started(nowMicroseconds());
+  }
+
+  // A saver that a key or a click has not ended holds the keyboard and the pointer for
+  // nothing (stopped, or stuck in the driver): gone, its grabs go with it.
+  void killStuckSaver() {
+    say("the saver had not ended " + std::to_string(SaverArming::kStuckAfter / 1000000) +
+        " s after a key or a click: killing it");
+    kill(child_, SIGKILL);
+    killed_ = true;
+    arming_.ended(nowMicroseconds());
   }
 
   void reap() {
     platform::ChildEnd end;
     if (child_ <= 0 || !platform::ReapChild(child_, 0, &end)) return;
     child_ = 0;
-    if (end.bySignal) {
+    if (end.bySignal && !killed_) {
       say("the saver ended by signal " + std::to_string(end.value) + " (" + strsignal(end.value) + ")");
-    } else {
-      armed_ = true;  // a key or a click ended it: the next idle period starts the next one
     }
-    // A saver killed while nobody is there waits for input and a new idle period, so a
-    // saver that cannot run is not started over and over.
+    killed_ = false;
+    // However it ended, the next saver waits for input seen here: one that ends while
+    // nobody is there (a locker came, the screen was blanked, it was killed or failed) is
+    // not started over and over.
+    arming_.ended(nowMicroseconds());
+    // One killed for outliving its key may end after the idle time since that key: the
+    // session is idle again, and waits for no further news.
+    startSaver();
   }
 
   [[noreturn]] void stop(int signal) {
@@ -143,8 +171,9 @@ class Watcher {
   const std::vector<std::string> saverArguments_;
   IdleSource* source_ = nullptr;
   std::unique_ptr<InhibitService> service_;
+  SaverArming arming_;
   bool idle_ = false;
-  bool armed_ = true;
+  bool killed_ = false;
   pid_t child_ = 0;
   std::uint64_t startAt_ = UINT64_MAX;
 };
@@ -154,24 +183,27 @@ class Watcher {
 std::unique_ptr<IdleSource> OpenIdleSource(unsigned seconds, std::string* why) {
   bool compositor = false;
   std::string wayland;
-  if (auto source = OpenWaylandIdleSource(seconds, &wayland, &compositor)) return source;
+  std::string session;
+  if (auto source = OpenWaylandIdleSource(seconds, &wayland, &compositor, &session)) return source;
   if (compositor) {
     std::string gnome;
-    if (auto source = OpenGnomeIdleSource(seconds, &gnome)) return source;
+    if (auto source = OpenGnomeIdleSource(seconds, &gnome)) {
+      source->session = session;  // mutter's idle monitor is the compositor's
+      return source;
+    }
     *why = "looked for an idle source: " + wayland + ", and " + gnome;
     return nullptr;
   }
   std::string x11;
-  if (auto source = OpenX11IdleSource(seconds, &x11)) return source;
+  if (auto source = OpenX11IdleSource(seconds, &x11)) {
+    *why = x11;  // what it lacks, if anything
+    return source;
+  }
   *why = "looked for an idle source: " + wayland + ", " + x11;
   return nullptr;
 }
 
 int RunIdleWatcher(unsigned seconds, const std::vector<std::string>& saverArguments) {
-  if (!platform::AcquireInstanceGuard(("idle-watcher@" + sessionName()).c_str())) {
-    say("an idle watcher already runs on this session");
-    return 0;
-  }
   const int signals = platform::OpenSignalWatch();
   if (signals < 0) {
     say("cannot watch for signals");
@@ -183,6 +215,14 @@ int RunIdleWatcher(unsigned seconds, const std::vector<std::string>& saverArgume
     say(why + "; nothing to watch");
     return 0;
   }
+  // One watcher per display server, however DISPLAY, WAYLAND_DISPLAY and XDG_RUNTIME_DIR
+  // spell it; taken before the inhibit service, whose name the first watcher serves.
+  if (!platform::AcquireUnscopedInstanceGuard(("idle-watcher@" + source->session).c_str())) {
+    say("an idle watcher already runs on this session");
+    return 0;
+  }
+  if (!why.empty()) say(why);
+  why.clear();
   std::unique_ptr<InhibitService> service = InhibitService::Start(&why);
   if (!service) {
     say(why + ": watching without the inhibit service");

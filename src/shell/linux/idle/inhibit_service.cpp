@@ -3,7 +3,6 @@
 #include <poll.h>
 #include <systemd/sd-bus.h>
 
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -37,10 +36,15 @@ std::unique_ptr<InhibitService> InhibitService::Start(std::string* why) {
   // taken, so no client's departure can come before we listen.
   sd_bus_match_signal(bus, &service->slots_[2], "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                       "NameOwnerChanged", &InhibitService::onOwnerChanged, service.get());
-  const int named = sd_bus_request_name(bus, kName, 0);
+  // In the name's queue when another program has it: the bus hands it over when that
+  // program leaves (NameOwnerChanged then names us).
+  const int named = sd_bus_request_name(bus, kName, SD_BUS_NAME_QUEUE);
   if (named < 0) {
-    *why = named == -EEXIST ? std::string(kName) + " is served by another program, which holds back its own idle"
-                            : std::string("the session bus refused the name ") + kName;
+    *why = std::string("the session bus refused the name ") + kName;
+  } else if (named == 0) {
+    service->waiting_ = true;
+    sd_bus_get_unique_name(bus, &service->unique_);
+    *why = std::string(kName) + " is served by another program: the watcher serves it once that program leaves";
   }
   return service;
 }
@@ -107,7 +111,14 @@ int InhibitService::onOwnerChanged(sd_bus_message* message, void* data, sd_bus_e
   const char* name = nullptr;
   const char* before = nullptr;
   const char* after = nullptr;
-  if (sd_bus_message_read(message, "sss", &name, &before, &after) < 0 || after == nullptr || *after != '\0') return 0;
+  if (sd_bus_message_read(message, "sss", &name, &before, &after) < 0 || after == nullptr) return 0;
+  if (service->waiting_ && std::strcmp(name, kName) == 0 && service->unique_ != nullptr &&
+      std::strcmp(after, service->unique_) == 0) {
+    service->waiting_ = false;
+    if (service->nameTaken) service->nameTaken();
+    return 0;
+  }
+  if (*after != '\0') return 0;
   std::vector<std::uint32_t> gone;
   for (const auto& [cookie, owner] : service->cookies_) {
     if (owner == name) gone.push_back(cookie);

@@ -13,9 +13,9 @@
 
 class InhibitService {
  public:
-  // Connects to the session bus and serves the name when no one else owns it. Null with `why`
-  // (one phrase) when there is no bus; a service that serves nothing, with `why`, when the
-  // name is another program's.
+  // Connects to the session bus and serves the name, at once when no one else owns it, else
+  // once its owner leaves (then it calls nameTaken). Null with `why` (one phrase) when there
+  // is no bus; a service, with `why`, when the name is another program's for now.
   static std::unique_ptr<InhibitService> Start(std::string* why);
   ~InhibitService();
 
@@ -32,6 +32,8 @@ class InhibitService {
   sd_bus* bus() const { return bus_; }
   // Called when the held state changes.
   std::function<void(bool held)> changed;
+  // Called when the name's former owner has left and the name is ours.
+  std::function<void()> nameTaken;
 
  private:
   InhibitService() = default;
@@ -44,4 +46,6 @@ class InhibitService {
   sd_bus_slot* slots_[3] = {};
   std::map<std::uint32_t, std::string> cookies_;  // cookie -> the client's unique bus name
   std::uint32_t nextCookie_ = 1;
+  bool waiting_ = false;          // in the name's queue
+  const char* unique_ = nullptr;  // our unique name on the bus (the bus's own string)
 };

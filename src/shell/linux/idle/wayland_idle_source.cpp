@@ -11,6 +11,7 @@
 #include "ext-idle-notify-v1-client-protocol.h"
 #include "idle-client-protocol.h"
 #include "shell/linux/idle/idle_source.h"
+#include "shell/linux/wayland/compositor_connection.h"
 
 namespace {
 
@@ -80,8 +81,10 @@ class WaylandIdleSource : public IdleSource {
   static constexpr ext_idle_notification_v1_listener kNotificationListener = {idled, resumed};
   static constexpr org_kde_kwin_idle_timeout_listener kTimeoutListener = {kdeIdle, kdeResumed};
 
+  // The compositor's "resumed" is someone's input: no client can reset its idle time.
   void report(bool idle) {
     if (changed) changed(idle);
+    if (!idle && input) input(false);
   }
 
   wl_display* display_;
@@ -93,7 +96,8 @@ class WaylandIdleSource : public IdleSource {
 
 }  // namespace
 
-std::unique_ptr<IdleSource> OpenWaylandIdleSource(unsigned seconds, std::string* why, bool* compositor) {
+std::unique_ptr<IdleSource> OpenWaylandIdleSource(unsigned seconds, std::string* why, bool* compositor,
+                                                  std::string* session) {
   *compositor = false;
   // Without either variable libwayland would try "wayland-0", which on an X11 session may be
   // another session's compositor.
@@ -109,6 +113,14 @@ std::unique_ptr<IdleSource> OpenWaylandIdleSource(unsigned seconds, std::string*
     return nullptr;
   }
   *compositor = true;
+  // The socket libwayland connected to (none when it was handed one), as the saver's own
+  // one-copy guard names it.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::string path;
+  if ((socket == nullptr || *socket == '\0') && (name[0] == '/' || runtime != nullptr)) {
+    path = wayland_shell::SocketPath(name, runtime != nullptr ? runtime : "");
+  }
+  *session = "wayland " + wayland_shell::SessionOf(display, path);
   wl_registry* registry = wl_display_get_registry(display);
   Globals globals;
   wl_registry_add_listener(registry, &kRegistryListener, &globals);
@@ -123,5 +135,7 @@ std::unique_ptr<IdleSource> OpenWaylandIdleSource(unsigned seconds, std::string*
     wl_display_disconnect(display);
     return nullptr;
   }
-  return std::make_unique<WaylandIdleSource>(display, registry, globals, seconds);
+  auto source = std::make_unique<WaylandIdleSource>(display, registry, globals, seconds);
+  source->session = *session;
+  return source;
 }

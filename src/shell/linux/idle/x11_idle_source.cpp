@@ -1,19 +1,79 @@
 // The X server's own idle time: the XSync IDLETIME system counter, with one alarm that waits
 // for the idle time to reach the limit, then for it to fall back (any input resets it, and
-// so do "xset s reset" and "xdg-screensaver reset").
+// so do "xset s reset" and "xdg-screensaver reset"). Input one by one comes from XInput 2's
+// raw events, which reach the root window whoever holds a grab.
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/sync.h>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "shell/linux/idle/idle_source.h"
 
 namespace {
 
+// A process's start time (clock ticks since boot), so that a later process given the same
+// number is told apart; empty where /proc does not show it.
+std::string startTime(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(file, line)) return "";
+  const std::size_t end = line.rfind(')');  // the name may hold spaces and parentheses
+  if (end == std::string::npos) return "";
+  std::istringstream fields(line.substr(end + 1));
+  std::string field;
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+    if (i == 22) return field;
+  }
+  return "";
+}
+
+// The X server at the other end of the connection: its process for a local one (":N", ":N.0"
+// and "unix:N" all reach the same process), else its address.
+std::string serverIdentity(int fd) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.pid > 0) {
+    return "x11 process " + std::to_string(peer.pid) + " " + startTime(peer.pid);
+  }
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    if (address.ss_family == AF_INET || address.ss_family == AF_INET6) {
+      char host[NI_MAXHOST] = "";
+      char port[NI_MAXSERV] = "";
+      if (getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host, sizeof host, port, sizeof port,
+                      NI_NUMERICHOST | NI_NUMERICSERV) == 0) {
+        return std::string("x11 tcp ") + host + " " + port;
+      }
+    } else if (address.ss_family == AF_UNIX) {
+      // A server in another process namespace: the socket it listens on, by its name (the
+      // abstract one and the file bear the same).
+      const auto* local = reinterpret_cast<const sockaddr_un*>(&address);
+      std::string path(local->sun_path, length - offsetof(sockaddr_un, sun_path));
+      if (!path.empty() && path[0] == '\0') path.erase(0, 1);
+      return "x11 socket " + std::string(path.c_str());
+    }
+  }
+  return "x11 unknown, watcher " + std::to_string(getpid());  // nothing to know it by: this watcher alone
+}
+
 class X11IdleSource : public IdleSource {
  public:
-  X11IdleSource(Display* display, XSyncCounter counter, int eventBase, unsigned seconds)
-      : display_(display), counter_(counter), eventBase_(eventBase), limitMs_(seconds * 1000LL) {}
+  X11IdleSource(Display* display, XSyncCounter counter, int eventBase, unsigned seconds, int inputOpcode)
+      : display_(display),
+        counter_(counter),
+        eventBase_(eventBase),
+        limitMs_(seconds * 1000LL),
+        inputOpcode_(inputOpcode) {
+    session = serverIdentity(ConnectionNumber(display));
+  }
   ~X11IdleSource() override {
     if (alarm_ != None) XSyncDestroyAlarm(display_, alarm_);
     XCloseDisplay(display_);
@@ -21,10 +81,9 @@ class X11IdleSource : public IdleSource {
 
   std::string name() const override { return "X11 (XSync IDLETIME)"; }
   int fd() const override { return ConnectionNumber(display_); }
-  bool flush() override {
-    XFlush(display_);
-    return true;
-  }
+  // Any flush may read events into Xlib's queue (the alarm's, right after it is made), and a
+  // queued event never makes the descriptor readable: they are handled here, before the wait.
+  bool flush() override { return dispatch(); }
 
   bool start() {
     XSyncAlarmAttributes attributes{};
@@ -37,11 +96,30 @@ class X11IdleSource : public IdleSource {
     return alarm_ != None;
   }
 
+  // (Moves come by the hundred a second: asked for only until the first one.)
+  void attend(bool presses, bool moves) override {
+    if (inputOpcode_ < 0 || (presses == presses_ && moves == moves_)) return;
+    presses_ = presses;
+    moves_ = moves;
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    if (presses) {
+      XISetMask(bits, XI_RawKeyPress);
+      XISetMask(bits, XI_RawButtonPress);
+    }
+    if (moves) XISetMask(bits, XI_RawMotion);
+    XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
+    XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
+  }
+
   bool dispatch() override {
     // A lost connection ends the process through the I/O error handler (with code 0).
     while (XPending(display_) > 0) {
       XEvent event;
       XNextEvent(display_, &event);
+      if (event.type == GenericEvent && event.xcookie.extension == inputOpcode_) {
+        rawInput(&event.xcookie);
+        continue;
+      }
       if (event.type != eventBase_ + XSyncAlarmNotify) continue;
       const auto* notify = reinterpret_cast<XSyncAlarmNotifyEvent*>(&event);
       if (notify->alarm != alarm_ || notify->state == XSyncAlarmDestroyed) continue;
@@ -57,6 +135,18 @@ class X11IdleSource : public IdleSource {
   }
 
  private:
+  void rawInput(XGenericEventCookie* cookie) {
+    if (!input) return;
+    bool press = cookie->evtype == XI_RawKeyPress;
+    if (cookie->evtype == XI_RawButtonPress && XGetEventData(display_, cookie)) {
+      // Buttons 4 to 7 are the wheel's steps, which end no saver.
+      const int button = static_cast<const XIRawEvent*>(cookie->data)->detail;
+      press = button < 4 || button > 7;
+      XFreeEventData(display_, cookie);
+    }
+    input(press);
+  }
+
   static XSyncValue value(long long number) {
     XSyncValue v;
     XSyncIntsToValue(&v, static_cast<unsigned>(number & 0xffffffffLL), static_cast<int>(number >> 32));
@@ -75,9 +165,21 @@ class X11IdleSource : public IdleSource {
   XSyncCounter counter_;
   int eventBase_;
   long long limitMs_;
+  int inputOpcode_;  // XInput 2's major opcode; -1 without it
   XSyncAlarm alarm_ = None;
   bool waitingForInput_ = false;
+  bool presses_ = false;  // the raw events asked for
+  bool moves_ = false;
 };
+
+// XInput 2.1 or later, which sends raw events whatever grabs there are: its opcode, or -1.
+int rawInputOpcode(Display* display) {
+  int opcode = 0, event = 0, error = 0;
+  if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error)) return -1;
+  int major = 2, minor = 2;
+  if (XIQueryVersion(display, &major, &minor) != Success || (major == 2 && minor < 1)) return -1;
+  return opcode;
+}
 
 }  // namespace
 
@@ -105,10 +207,12 @@ std::unique_ptr<IdleSource> OpenX11IdleSource(unsigned seconds, std::string* why
     *why = "the X server has no IDLETIME counter";
     return nullptr;
   }
-  auto source = std::make_unique<X11IdleSource>(display, idleTime, eventBase, seconds);
+  const int inputOpcode = rawInputOpcode(display);
+  auto source = std::make_unique<X11IdleSource>(display, idleTime, eventBase, seconds, inputOpcode);
   if (!source->start()) {
     *why = "the X server refused an idle alarm";
     return nullptr;
   }
+  if (inputOpcode < 0) *why = "the X server has no XInput 2.1: input under the saver goes unseen";
   return source;
 }
