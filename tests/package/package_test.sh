@@ -42,8 +42,9 @@ check_deb() {
   echo "built $(basename "$deb")"
 
   # Control fields: the binary's libraries found by shlibdeps (X11's, RandR's, Wayland's, sd-bus
-  # and XInput 2 for the idle watcher), Xft for the About window and GL for the Wayland shell (opened at run
-  # time), xscreensaver recommended.
+  # and XInput 2 for the idle watcher, MIT-SCREEN-SAVER and RECORD for a locker's signs), Xft
+  # for the About window and GL for the Wayland shell (opened at run time), xscreensaver
+  # recommended.
   while IFS='|' read -r field value; do
     [[ "$(dpkg-deb -f "$deb" "$field")" =~ $value ]] || fail "control field $field: '$(dpkg-deb -f "$deb" "$field")' does not match '$value'"
   done <<EOT
@@ -62,6 +63,8 @@ Depends|(^|, )libegl1( \([^)]+\))?(,|$)
 Depends|(^|, )libsystemd0 \(>= [^)]+\)(,|$)
 Depends|(^|, )libxext6( \([^)]+\))?(,|$)
 Depends|(^|, )libxi6( \([^)]+\))?(,|$)
+Depends|(^|, )libxss1( \([^)]+\))?(,|$)
+Depends|(^|, )libxtst6( \([^)]+\))?(,|$)
 Recommends|^xscreensaver$
 Section|^x11$
 Description|^3D screensaver
