@@ -11,6 +11,12 @@
 #   stuck     a saver whose buffer swap never returns after some frames lets go of the
 #             keyboard within 8 s
 #   unseen    the X server's own screen saver turning on ends the saver
+#   xautolock the README's pairing: the idle watcher (--idle 2) starts the saver, and
+#             xautolock -time 1 starts i3lock a minute later, while the saver is up: it locks,
+#             no saver comes back while it is locked, and the next one comes an idle time after
+#             the password's last key
+#   all       every case above, the minute-long xautolock one beside the others (each case
+#             has an Xvfb of its own)
 #   logind    a stand-in for logind on a bus of its own: the session's Lock and the system's
 #             PrepareForSleep(true) each end the saver
 # Lockers run as the unprivileged user lumivane-lock, who has a password (xtrlock and slock
@@ -193,6 +199,64 @@ locker_first() {
 }
 
 case "$case_" in
+  xautolock)
+    lv_launch_recorded "$out" watcher "$saver" --idle 2 || fail "the watcher did not start"
+    pids+=("$LV_RECORDER" "$started")
+    watcher=$started
+    poll 10 grep -q 'lumivane: watching' "$out/watcher.err" || fail "the watcher does not watch"
+    xautolock -time 1 -locker "runuser -u $user -- env -i DISPLAY=$DISPLAY i3lock -n -c $lock_colour" \
+      >"$out/xautolock.log" 2>&1 &
+    pids+=($!)
+    saver_of() { ps -o pid=,stat=,comm= --ppid "$watcher" | awk '$2 !~ /^Z/ && $3 == "lumivane" { print $1; exit }'; }
+    saver_up() { [ -n "$(saver_of)" ]; }
+    no_saver() { [ -z "$(saver_of)" ]; }
+    i3lock_pid() {  # this display's: other cases run theirs beside this one
+      local p
+      for p in $(pgrep -u "$user" -x i3lock); do
+        tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && echo "$p"
+      done
+    }
+    i3lock_up() { [ -n "$(i3lock_pid)" ]; }
+    poll 10 saver_up || fail "the watcher started no saver"
+    poll 20 shows_effect xautolock-saver || fail "the saver shows no effect"
+    poll 90 i3lock_up || fail "xautolock started no locker within 90 s"
+    t0=$(now_ns)
+    poll 5 no_saver || fail "the saver still runs over i3lock"
+    ms=$((($(now_ns) - t0) / 1000000))
+    sleep 2
+    i3lock_up || fail "i3lock gave up: $(cat "$out/xautolock.log")"
+    keyboard_held || fail "i3lock does not hold the keyboard"
+    poll 5 shows_colour xautolock-locked "$lock_colour" || fail "the screen does not show the lock"
+    for _ in $(seq 1 60); do
+      no_saver || fail "the watcher started a saver over the lock"
+      sleep 0.1
+    done
+    grep -q "steps aside" "$out/watcher.err" || fail "no line from the saver saying why it ended"
+    report "xautolock + --idle 2: i3lock locked while the saver was up; saver gone within $ms ms; no saver for 6 s over the lock"
+    xdotool type --delay 30 "$password"
+    xdotool key Return
+    t_key=$(now_ns)
+    i3lock_gone() { ! i3lock_up; }
+    poll 10 i3lock_gone || fail "the password did not unlock i3lock"
+    poll 10 saver_up || fail "no saver after the unlock"
+    delay=$((($(now_ns) - t_key) / 1000000))
+    [ "$delay" -ge 1700 ] || fail "a saver $delay ms after the unlock's last key, with an idle time of 2 s"
+    report "xautolock + --idle 2: after the unlock the next saver came $delay ms after the last key"
+    pass "xautolock's locker wins over the watcher's saver"
+    ;;
+  all)
+    # The xautolock case mostly waits for its minute: it runs beside the others.
+    bash "$0" xautolock "$saver" "$desk" "$shim" "$standin_tool" "$6" >"$out/xautolock.txt" 2>&1 &
+    background=$!
+    failed=0
+    for c in i3lock xsecurelock slock xtrlock xscreensaver stuck unseen logind; do
+      bash "$0" "$c" "$saver" "$desk" "$shim" "$standin_tool" "$6" || failed=1
+    done
+    wait "$background" || failed=1
+    cat "$out/xautolock.txt"
+    [ "$failed" = 0 ] || fail "a case failed"
+    pass "every locker case"
+    ;;
   i3lock | xsecurelock | slock | xtrlock | xscreensaver)
     saver_first
     sleep 1
