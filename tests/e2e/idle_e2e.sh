@@ -291,8 +291,10 @@ case "$scenario" in
     xdotool key shift
     watch_idle watcher --idle 1 --delay 100000
     wait_saver 6 "$input" "idle 1 s, from the last input"
-    held() { ! "$desk" hold-keyboard 0 >/dev/null 2>&1; }
-    poll 10 held || fail "the saver took no keyboard grab"
+    # Its picture shows once its grabs are taken. (A grab of ours to look would make it step
+    # aside, as it does for a locker.)
+    drawn() { import -window root "$work/stuck.png" 2>/dev/null && [ "$(lv_bright "$work/stuck.png" 640 480 0 0)" -gt 500 ]; }
+    poll 20 drawn || fail "the saver shows no picture"
     # A stopped saver keeps its grabs; the watcher sees the key under them.
     kill -STOP "$child"
     stuck=$child

@@ -361,6 +361,34 @@ bool AnotherCoverStands(Display* display) {
   return cover;
 }
 
+// A daemon that was killed while it held the screen leaves its status behind: only a running
+// daemon, whose window carries its version, counts.
+bool XScreensaverDaemonRuns(Display* display) {
+  const Atom version = XInternAtom(display, "_SCREENSAVER_VERSION", True);
+  if (version == None) return false;
+  Window rootReturn = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, gWatch.root, &rootReturn, &parent, &children, &count) == 0) return false;
+  bool runs = false;
+  for (unsigned i = 0; i < count && !runs; ++i) {
+    platform::x11::TrapErrors(display, [&] {
+      Atom type = None;
+      int format = 0;
+      unsigned long items = 0, after = 0;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(display, children[i], version, 0, 0, False, AnyPropertyType, &type, &format, &items,
+                             &after, &data) == Success) {
+        runs = type != None;
+      }
+      if (data != nullptr) XFree(data);
+      return true;
+    });
+  }
+  if (children != nullptr) XFree(children);
+  return runs;
+}
+
 bool KeyboardHeldByAnother(Display* display) {
   const int result = XGrabKeyboard(display, gWatch.root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
   if (result == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
@@ -389,6 +417,7 @@ bool ScreenIsFree() {
   gWatchOpen = true;
 
   const char* why = XScreensaverReason(display);
+  if (why != nullptr && !XScreensaverDaemonRuns(display)) why = nullptr;
   if (why == nullptr) why = BlankingReason(display);
   if (why == nullptr) why = PowerReason(display);
   // A locker holds the keyboard and stands over a monitor with a window of its own, out of
