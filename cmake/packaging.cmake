@@ -34,6 +34,10 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION x11)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # CPack names the build host's architecture by default: the arm64 build says its own.
+  if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+  endif()
   # The About window opens Xft at run time, and the Wayland shell the GL library: both out of
   # shlibdeps' sight.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libxft2, libgl1")

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # End-to-end runs of the saver as the operating system starts it, on the test display.
 #   saver_e2e.sh SCENARIO MATCH_TOOL OUT_DIR LAUNCHER...
-# LAUNCHER is the saver binary, or scripts/wine-run and lumivane.scr.
+# LAUNCHER is the saver binary, or an emulator and the binary (scripts/wine-run and
+# lumivane.scr; qemu-aarch64 and the arm64 lumivane). The first frame is waited for by looking:
+# shots of the screen until one shows the effect, compared with the formula (a frame can take
+# a second under the emulator).
 # Scenarios:
-#   keys     "/s": first frame, pointer moves (still running), a key ends it with code 0;
-#            the screenshot is compared with the formula.
-#   click    "/s": a mouse button ends it with code 0.
+#   keys     "/s": the effect on the screen, pointer moves (still running), a key ends it with
+#            code 0.
+#   click    "/s": the effect on the screen, a mouse button ends it with code 0.
 #   guard    a no-switch saver holds the guard: "/p 0" and a second no-switch start exit 0
 #            at once without a window, while "/s" beside them runs.
 #   nodisplay  no X display at all: one report after GLFW's own and exit code 0 (Linux build).
@@ -13,6 +16,8 @@
 #            launcher that closed its log) and the other closed (">&-"), then the other way
 #            round: it draws the effect and a key ends it with code 0 (Linux build; a clamp
 #            note and the model's progress lines are written there).
+#   sigterm  "/s": the effect on the screen, SIGTERM ends it by that signal (status 143 to the
+#            shell) and its window goes.
 set -u
 scenario=$1 match=$2 out=$3
 shift 3
@@ -83,22 +88,32 @@ wait_exit() {  # wait_exit PID SECONDS
 
 alive() { kill -0 "$1" 2>/dev/null; }
 
-# A few shots of the screen: a swap that lands while the screen is read can mix two frames.
-take_shots() {  # take_shots NAME
-  for shot in 1 2 3; do
-    import -window root "$out/$1$shot.png" || fail "no screenshot"
+# Shots of the screen until one shows the effect (the middle 320 x 240, compared with the
+# formula), for at most SECONDS while PID runs; a swap that lands while the screen is read can
+# mix two frames, and the next shot is taken then. With LAUNCHED (a time from now) the
+# effect's clock cannot be ahead of the time since then: a bound for the search.
+wait_picture() {  # wait_picture NAME PID SECONDS [LAUNCHED]
+  local name=$1 pid=$2 deadline=$(($(date +%s) + $3)) launched=${4:-} t0 shot=0 w h bound
+  local bounds=()
+  [ -x "$match" ] || fail "the screenshot judge $match is not built (build the linux preset first)"
+  t0=$(now)
+  while true; do
+    shot=$((shot + 1))
+    import -window root "$out/$name$shot.png" || fail "no screenshot"
+    if [ -n "$launched" ]; then
+      bound=$(awk -v t="$(elapsed "$launched" "$(now)")" 'BEGIN { printf "%.1f", t + 0.5 }')
+      bounds=(--max-time "$bound")
+    fi
+    read -r w h <<<"$(identify -format '%w %h' "$out/$name$shot.png")"
+    if "$match" "$out/$name$shot.png" --region $((w / 2 - 160)) $((h / 2 - 120)) 320 240 "${bounds[@]}" \
+      >"$out/$name.match"; then
+      echo "the effect on shot $shot, $(elapsed "$t0" "$(now)") s after the window: $(cat "$out/$name.match")"
+      return 0
+    fi
+    alive "$pid" && [ "$(date +%s)" -lt "$deadline" ] || break
     sleep 0.2
   done
-}
-# True when one of the shots shows the effect (the middle 320 x 240, compared with the formula).
-# MATCH_ARGS... go to the match tool as they are (a bound on the effect's time, say).
-shots_match() {  # shots_match NAME [MATCH_ARGS...]
-  local name=$1 w h shot
-  shift
-  read -r w h <<<"$(identify -format '%w %h' "$out/${name}1.png")"
-  for shot in 1 2 3; do
-    "$match" "$out/$name$shot.png" --region $((w / 2 - 160)) $((h / 2 - 120)) 320 240 "$@" && return 0
-  done
+  echo "last of $shot shots: $(cat "$out/$name.match")"
   return 1
 }
 # A key (keys) or a mouse button (click) ends the saver with code 0.
@@ -117,19 +132,13 @@ case "$scenario" in
     start /s
     saver=$started
     wait_windows 1 40 || fail "no saver window after 40 s"
-    sleep 2  # a few frames
+    wait_picture "$scenario" "$saver" 60 || fail "no screenshot shows the effect"
     alive "$saver" || fail "saver ended on its own"
-    take_shots "$scenario"
     xdotool mousemove 20 20; sleep 0.3; xdotool mousemove 200 150; sleep 0.3
     xdotool click 4 click 5  # wheel up and down
     sleep 1
     alive "$saver" || fail "moving the pointer or the wheel ended the saver"
     end_by "$scenario" "$saver"
-    if [ "$scenario" = keys ] && [ ! -x "$match" ]; then
-      echo "screenshot comparison skipped: $match is not built (build the linux preset first)"
-    elif [ "$scenario" = keys ]; then
-      shots_match "$scenario" || fail "no screenshot matches the effect"
-    fi
     ;;
   closedout)
     for streams in "pipe closed" "closed pipe"; do
@@ -143,13 +152,9 @@ case "$scenario" in
         wait_exit "$saver" 1
         fail "$what: no saver window after 40 s (the saver: $code)"
       fi
-      sleep 1
+      wait_picture "$scenario-$stdout" "$saver" 60 "$launched" || fail "$what: no screenshot shows the effect"
       alive "$saver" || fail "$what: the saver ended on its own"
-      take_shots "$scenario-$stdout"
-      # The effect's clock cannot be ahead of the time since the launch: a bound for the search.
-      bound=$(awk -v t="$(elapsed "$launched" "$(now)")" 'BEGIN { printf "%.1f", t + 0.5 }')
       end_by keys "$saver"
-      shots_match "$scenario-$stdout" --max-time "$bound" || fail "$what: no screenshot matches the effect"
       echo "$what: the effect drawn, ended by a key with code 0"
     done
     ;;
@@ -172,6 +177,19 @@ case "$scenario" in
     wait_windows 2 40 || fail "\"/s\" beside a guarded saver shows no window"
     alive "$holder" && alive "$beside" || fail "a saver ended"
     echo "\"/s\" runs beside the guarded saver"
+    ;;
+  sigterm)
+    start /s
+    saver=$started
+    wait_windows 1 40 || fail "no saver window after 40 s"
+    wait_picture "$scenario" "$saver" 60 || fail "no screenshot shows the effect"
+    t0=$(now)
+    kill -TERM "$saver"
+    wait_exit "$saver" 15
+    [ "$code" = 143 ] || fail "status after SIGTERM: $code, not 143 (ended by that signal)"
+    for _ in $(seq 25); do [ "$(count_windows)" -eq 0 ] && break; sleep 0.2; done
+    [ "$(count_windows)" -eq 0 ] || fail "a window is left after SIGTERM"
+    echo "SIGTERM ended it by that signal $(elapsed "$t0" "$(now)") s later, no window left"
     ;;
   nodisplay)
     t0=$(now)

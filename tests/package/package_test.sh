@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The release packages, built with CPack as scripts/package builds them.
-#   package_test.sh deb VERSION LINUX_BUILD OUT_DIR
-#     The Debian package: its name, control fields and exact file list, unpacked into a
-#     scratch root with dpkg -x: the paths xscreensaver and man read, the command on the
-#     PATH, the desktop entry (desktop-file-validate), the installed hack answering --help
-#     and --version; lintian when installed.
+#   package_test.sh deb VERSION LINUX_BUILD OUT_DIR ARCH [LAUNCHER...]
+#     The Debian package for ARCH (amd64, arm64): its name, control fields and exact file
+#     list, unpacked into a scratch root with dpkg -x: the stripped hack for that machine, the
+#     paths xscreensaver and man read, the command on the PATH, the desktop entry
+#     (desktop-file-validate), the installed hack answering --help and --version (through
+#     LAUNCHER, an emulator, when given); lintian when installed.
 #   package_test.sh zip VERSION WINDOWS_BUILD OUT_DIR MATCH_TOOL
 #     The Windows zip: its exact listing, a 32-bit GUI lumivane.scr and a 64-bit one in x64/
 #     whose version resources carry VERSION, README.txt, LICENSE.txt and NOTICES.txt with
@@ -37,8 +38,15 @@ build_package() {  # build_package GENERATOR NAME
 }
 
 check_deb() {
-  local deb root listing expected field value
-  deb=$(build_package DEB "lumivane_${version}_amd64.deb") || exit 1
+  local arch=$1 deb root listing expected field value machine
+  shift
+  local launcher=("$@")
+  case "$arch" in
+    amd64) machine=x86-64 ;;
+    arm64) machine="ARM aarch64" ;;
+    *) die "unknown architecture $arch" ;;
+  esac
+  deb=$(build_package DEB "lumivane_${version}_$arch.deb") || exit 1
   echo "built $(basename "$deb")"
 
   # Control fields: the binary's libraries found by shlibdeps (X11's, RandR's, Wayland's, sd-bus
@@ -50,7 +58,7 @@ check_deb() {
   done <<EOT
 Package|^lumivane$
 Version|^${version//./\\.}$
-Architecture|^amd64$
+Architecture|^$arch$
 Depends|(^|, )libc6 \(>= [^)]+\)(,|$)
 Depends|(^|, )libglfw3 \(>= [^)]+\)(,|$)
 Depends|(^|, )libx11-6( \([^)]+\))?(,|$)
@@ -103,7 +111,8 @@ $(diff <(echo "$expected") <(echo "$listing"))"
   root=$out/$mode/root
   dpkg-deb -x "$deb" "$root" || die "dpkg -x failed"
   local hack=$root/usr/libexec/xscreensaver/lumivane
-  [ -x "$hack" ] && file -b "$hack" | grep -q '^ELF 64-bit.*x86-64' || fail "the hack is not an x86-64 executable: $(file -b "$hack")"
+  [ -x "$hack" ] && file -b "$hack" | grep -q "^ELF 64-bit.*, $machine," ||
+    fail "the hack is not an $machine executable: $(file -b "$hack")"
   file -b "$hack" | grep -q 'not stripped' && fail "the hack is not stripped"
   [ "$(readlink -f "$root/usr/bin/lumivane")" = "$(readlink -f "$hack")" ] || fail "/usr/bin/lumivane does not lead to the hack"
   gzip -t "$root/usr/share/man/man6/lumivane.6.gz" && zcat "$root/usr/share/man/man6/lumivane.6.gz" |
@@ -129,14 +138,16 @@ $(diff <(echo "$expected") <(echo "$listing"))"
 
   # The installed hack itself, run by hand through its command on the PATH.
   local help code before=$failures
-  help=$("$root/usr/bin/lumivane" --help 2>&1); code=$?
+  help=$("${launcher[@]}" "$root/usr/bin/lumivane" --help 2>&1); code=$?
   [ "$code" = 0 ] || fail "lumivane --help exit code $code"
   for option in --root --window-id --fps --delay --scale --speed --idle --idle-autostart --help --version; do
     grep -q -- "$option" <<<"$help" || fail "--help does not list $option"
   done
-  [ "$("$root/usr/bin/lumivane" --version 2>&1)" = "lumivane $version" ] ||
-    fail "--version says '$("$root/usr/bin/lumivane" --version 2>&1)', not 'lumivane $version'"
-  [ "$failures" = "$before" ] && echo "installed hack: --help lists its options, --version says $version"
+  local said
+  said=$("${launcher[@]}" "$root/usr/bin/lumivane" --version 2>&1)
+  [ "$said" = "lumivane $version" ] || fail "--version says '$said', not 'lumivane $version'"
+  [ "$failures" = "$before" ] &&
+    echo "installed hack${launcher[0]:+ under ${launcher[*]}}: --help lists its options, --version says $version"
 
   if command -v lintian >/dev/null; then
     # --fail-on error: a warning is reported but passes; an error fails.
@@ -245,7 +256,7 @@ EOT
 }
 
 case "$mode" in
-  deb) check_deb ;;
+  deb) check_deb "${@:5}" ;;
   zip) check_zip "${5:?match tool}" ;;
   *) die "unknown mode" ;;
 esac

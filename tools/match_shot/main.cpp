@@ -1,9 +1,11 @@
 // lumivane-match-shot SHOT.png [--max-time SECONDS] [--max-share FRACTION] [--region X Y W H]
 //                     [--drawn-at W H]
-// A running saver's clock is unknown from outside, so the time is searched: coarse steps
-// over a sample of pixels, then finer steps over every pixel near the best one. Prints the
-// time, the largest per-channel difference and the share of channels off by more than 2.
-// Exits 0 when that share is at most --max-share (default 0.002), 1 otherwise, 2 on errors.
+// A running saver's clock is unknown from outside, so the time is searched: the streaks over
+// one 2 pi period (coarse steps over a sample of pixels, then finer steps near the best), then
+// the repeat of that time up to --max-time whose tint fits. Prints the time, the largest
+// per-channel difference, the share of channels off by more than 2 and how far each channel's
+// level is from the formula's. Exits 0 when that share is at most --max-share (default 0.002)
+// and every level is within 0.1 %, 1 otherwise, 2 on errors.
 // --region compares only that rectangle (top-left origin) of the whole-window picture.
 // --drawn-at: the picture was drawn at W x H and stretched over the window pixel by pixel
 // (each window pixel shows the drawn pixel under its centre), as the scale control does.
@@ -49,12 +51,19 @@ struct Score {
   int largest;
   double share;         // of compared channels off by more than 2
   double meanDistance;  // smooth in time, so the search follows it
+  double level[3];      // each channel's level against the formula's, less 1 (least squares)
 };
 
-Score compare(const Image& image, const Region& region, const Size& drawn, double time, int step) {
+// Which channels a comparison weighs. The streaks, green and blue repeat every 2 pi seconds;
+// red's tint runs on 0.8 times the clock, which sets apart the five repeats in 10 pi seconds.
+constexpr bool kAll[3] = {true, true, true};
+constexpr bool kRepeating[3] = {false, true, true};
+
+Score compare(const Image& image, const Region& region, const Size& drawn, double time, int step,
+              const bool (&weighed)[3] = kAll) {
   int largest = 0;
-  std::size_t beyond = 0, compared = 0;
-  double total = 0;
+  std::size_t beyond = 0, compared = 0, weighedCount = 0;
+  double total = 0, offTimesExpected[3] = {}, expectedSquared[3] = {};
   for (int y = region.y; y < region.y + region.height; y += step) {
     for (int x = region.x; x < region.x + region.width; x += step) {
       const int glY = image.height - 1 - y;  // the formula counts rows from the bottom
@@ -66,24 +75,38 @@ Score compare(const Image& image, const Region& region, const Size& drawn, doubl
         const int actual = image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3 + c];
         const int difference = std::abs(expected - actual);
         largest = std::max(largest, difference);
-        total += std::fabs(colour[c] * 255.0 - actual);
         if (difference > 2) ++beyond;
         ++compared;
+        if (weighed[c]) {
+          total += std::fabs(colour[c] * 255.0 - actual);
+          ++weighedCount;
+        }
+        // A clamped channel says nothing of its level.
+        if (colour[c] > 0.0 && colour[c] < 1.0) {
+          offTimesExpected[c] += (actual - colour[c] * 255.0) * colour[c] * 255.0;
+          expectedSquared[c] += colour[c] * 255.0 * colour[c] * 255.0;
+        }
       }
     }
   }
   const double n = compared ? double(compared) : 1.0;
-  return {time, largest, double(beyond) / n, total / n};
+  Score score{time, largest, double(beyond) / n, total / (weighedCount ? double(weighedCount) : 1.0), {}};
+  for (int c = 0; c < 3; ++c) score.level[c] = expectedSquared[c] > 0 ? offTimesExpected[c] / expectedSquared[c] : 0.0;
+  return score;
 }
 
 Score search(const Image& image, const Region& region, const Size& drawn, double from, double to, double stepSeconds,
-             int pixelStep) {
-  Score best{from, 256, 2.0, 1e30};
+             int pixelStep, const bool (&weighed)[3] = kAll) {
+  Score best{from, 256, 2.0, 1e30, {}};
   for (double t = from; t <= to; t += stepSeconds) {
-    const Score s = compare(image, region, drawn, t, pixelStep);
+    const Score s = compare(image, region, drawn, t, pixelStep, weighed);
     if (s.meanDistance < best.meanDistance) best = s;
   }
   return best;
+}
+
+double worstLevel(const Score& s) {
+  return std::max({std::fabs(s.level[0]), std::fabs(s.level[1]), std::fabs(s.level[2])});
 }
 
 }  // namespace
@@ -97,6 +120,9 @@ int main(int argc, char** argv) {
   }
   // sin(T) and cos(0.8 T) repeat together every 10 pi seconds: so does the whole picture.
   double maxTime = 31.4159266, maxShare = 0.002;
+  // A right frame's levels are within 0.01 % (8-bit rounding averages out); a near-repeat's
+  // red is off by 0.4 % or more, but for the rare times whose repeat has all but the same tint.
+  const double maxLevel = 0.001;
   Region region;
   bool haveRegion = false;
   Size drawn;
@@ -135,12 +161,31 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lumivane-match-shot: the region lies outside the picture\n");
     return 2;
   }
+  // The streaks first, over one 2 pi period of green and blue: coarse steps over a sample of
+  // pixels, then finer steps near the best. Then, of the repeats of that time in the range,
+  // the one whose red level fits: near-repeats differ in tint alone, by as little as a step
+  // on the brightest pixels, so a search over the whole range can settle on one of them.
   const int coarseStep = std::max(1, std::min(region.width, region.height) / 48);
-  Score best = search(image, region, drawn, 0.0, maxTime, 0.02, coarseStep);
-  best = search(image, region, drawn, std::max(0.0, best.time - 0.03), best.time + 0.03, 0.002,
-                std::max(1, coarseStep / 4));
-  best = search(image, region, drawn, std::max(0.0, best.time - 0.003), best.time + 0.003, 0.0002, 1);
-  std::printf("%s: %dx%d (region %dx%d at %d,%d) best time %.4f s, largest channel difference %d, %.4f%% of channels beyond 2\n", argv[1],
-              image.width, image.height, region.width, region.height, region.x, region.y, best.time, best.largest, 100.0 * best.share);
-  return best.share <= maxShare ? 0 : 1;
+  const int fineStep = std::max(1, coarseStep / 2);
+  const double period = 2 * 3.14159265358979323846;
+  // The period folds on itself: near its ends the search may step below 0, into the last repeat.
+  Score best = search(image, region, drawn, 0.0, std::min(maxTime, period), 0.02, coarseStep, kRepeating);
+  best = search(image, region, drawn, best.time - 0.03, best.time + 0.03, 0.002, fineStep, kRepeating);
+  best = search(image, region, drawn, best.time - 0.003, best.time + 0.003, 0.0002, fineStep, kRepeating);
+  const double phase = best.time - period * std::floor(best.time / period);
+  double time = phase;
+  double bestRedLevel = 1e30;
+  for (double t = phase - period; t <= maxTime + 0.003; t += period) {
+    if (t < -0.003) continue;
+    const double redLevel = std::fabs(compare(image, region, drawn, t, fineStep).level[0]);
+    if (redLevel < bestRedLevel) bestRedLevel = redLevel, time = t;
+  }
+  best = search(image, region, drawn, std::max(0.0, time - 0.0004), time + 0.0004, 0.0002, 1);
+  const bool matches = best.share <= maxShare && worstLevel(best) <= maxLevel;
+  std::printf(
+      "%s: %dx%d (region %dx%d at %d,%d) best time %.4f s, largest channel difference %d, %.4f%% of channels beyond 2,"
+      " levels off by %.3f%% at most\n",
+      argv[1], image.width, image.height, region.width, region.height, region.x, region.y, best.time, best.largest,
+      100.0 * best.share, 100.0 * worstLevel(best));
+  return matches ? 0 : 1;
 }
