@@ -293,22 +293,27 @@ case "$scenario" in
     wait_saver 6 "$input" "idle 1 s, from the last input"
     # Its picture shows once its grabs are taken. (A grab of ours to look would make it step
     # aside, as it does for a locker.)
-    drawn() { import -window root "$work/stuck.png" 2>/dev/null && [ "$(lv_bright "$work/stuck.png" 640 480 0 0)" -gt 500 ]; }
     poll 20 drawn || fail "the saver shows no picture"
     # A stopped saver keeps its grabs; the watcher sees the key under them.
     kill -STOP "$child"
     stuck=$child
     input=$(now_ms)
     xdotool key q
+    # Gone, its connection closed and its grabs with it; the next saver shows that below. (A
+    # grab of ours to look would make that saver, which the watcher starts at once on this
+    # session idle for 1 s, step aside as it does for a locker.)
     free() { ! kill -0 "$stuck" 2>/dev/null || [ "$(ps -o stat= -p "$stuck" | cut -c1)" = Z ]; }
-    keyboard_free() { free && "$desk" hold-keyboard 0 >/dev/null 2>&1; }
-    poll 5 keyboard_free || fail "the keyboard is not free within 5 s of the key"
-    echo "a stopped saver: gone and the keyboard free $(($(now_ms) - input)) ms after the key"
+    poll 5 free || fail "the stopped saver is still there 5 s after the key"
+    echo "a stopped saver: gone, and its grabs with it, $(($(now_ms) - input)) ms after the key"
     grep -q 'had not ended 2 s after a key or a click' "$work/watcher.err" || fail "no line for the killed saver"
     echo "said: $(grep 'had not ended' "$work/watcher.err")"
     ! grep -q 'ended by signal' "$work/watcher.err" || fail "a second line for the saver it killed"
     watcher_runs || fail "the watcher ended"
     wait_saver 6 "$input" "the next saver, from the key"
+    # It took the keyboard: a grab still held by the stopped one would have made it say so.
+    poll 20 drawn || fail "the next saver shows no picture"
+    ! grep -q 'holds the keyboard' "$work/watcher.err" || fail "the next saver found the keyboard held"
+    echo "the next saver took the keyboard"
     ;;
   name)
     lv_own_xvfb 330 399 640x480x24 || fail "no Xvfb"

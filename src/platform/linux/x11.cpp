@@ -3,6 +3,8 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "platform/platform.h"
@@ -39,6 +41,9 @@ bool SetOverrideRedirect(Display* display, Window window) {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     XChangeWindowAttributes(display, window, CWOverrideRedirect, &attributes);
+    const long pid = getpid();
+    XChangeProperty(display, window, XInternAtom(display, kSaverMark, False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
     return true;
   });
 }

@@ -22,8 +22,13 @@ bool TrapErrors(Display* display, const std::function<bool()>& requests);
 // An error handler that drops every error.
 int IgnoreErrors(Display* display, XErrorEvent* event);
 
+// The property that marks a full-screen saver window of ours, so that another copy of the
+// saver tells it from a screen locker's.
+constexpr const char* kSaverMark = "_LUMIVANE_SAVER";
+
 // Takes a window that is not mapped yet out of every window manager's hands: once mapped it
 // stands where it is put, unframed, above the managed windows. False on an X error.
+// The window is marked with kSaverMark.
 bool SetOverrideRedirect(Display* display, Window window);
 
 // Active grabs of the keyboard and the pointer for a window, as lockers take them; the

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 #include <X11/Xatom.h>
 #include <X11/Xproto.h>
 #include <X11/Xlib.h>
@@ -67,8 +68,12 @@ struct Watch {
   // RECORD extension: xscreensaver's lock makes no window and sets no property until its grab
   // has succeeded, and every locker grabs.
   Display* recordData = nullptr;
+  // Another full-screen copy of this saver (started beside it by hand, or by two idle
+  // starters) is no locker: its windows carry kSaverMark. Asked over XCB, whose errors come
+  // back as values: the window may be gone by then.
+  xcb_connection_t* questions = nullptr;
+  Atom saverMark = None;
   sd_bus* systemBus = nullptr;
-  std::string sessionPath;
 };
 
 Watch gWatch;
@@ -86,6 +91,33 @@ std::atomic<Clock::rep> gFrameDeadline{0};
 bool Covers(const platform::ScreenRect& place) { return CoversMonitor(place, gWatch.monitors); }
 
 bool OthersWindow(Window window) { return gWatch.ownMask == 0 || !SameClient(window, gWatch.ownBase, gWatch.ownMask); }
+
+bool MarkedAsSaver(Window window) {
+  if (gWatch.questions == nullptr || gWatch.saverMark == None) return false;
+  const xcb_get_property_cookie_t cookie =
+      xcb_get_property(gWatch.questions, 0, static_cast<xcb_window_t>(window),
+                       static_cast<xcb_atom_t>(gWatch.saverMark), XCB_ATOM_ANY, 0, 0);
+  xcb_generic_error_t* error = nullptr;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(gWatch.questions, cookie, &error);
+  const bool marked = reply != nullptr && reply->type != XCB_NONE;
+  std::free(reply);
+  std::free(error);
+  return marked;
+}
+
+// A locker's window: another client's, out of the window manager's hands, over a monitor,
+// and not another copy of this saver.
+bool LockerWindow(Window window, const Known& known) {
+  return known.overrideRedirect && OthersWindow(window) && Covers(known.place) && !MarkedAsSaver(window);
+}
+
+// Whether the client whose resources have this base shows a window of another copy of this saver.
+bool ClientIsSaver(unsigned long base) {
+  for (const auto& [window, known] : gWatch.windows) {
+    if (known.mapped && SameClient(window, base, gWatch.ownMask) && MarkedAsSaver(window)) return true;
+  }
+  return false;
+}
 
 std::vector<platform::ScreenRect> MonitorsOf(Display* display, Window root) {
   std::vector<platform::ScreenRect> monitors;
@@ -185,13 +217,13 @@ void WatchLogind() {
   sd_bus_match_signal(bus, nullptr, "org.freedesktop.login1", "/org/freedesktop/login1",
                       "org.freedesktop.login1.Manager", "PrepareForSleep", OnLogindSignal, nullptr);
   gWatch.systemBus = bus;
-  gWatch.sessionPath = session;
 }
 
 // ---- RECORD: grabs asked for by others -------------------------------------------------------
 
 void OnRecorded(XPointer, XRecordInterceptData* data) {
-  const bool othersGrab = data->category == XRecordFromClient && data->data != nullptr && OthersWindow(data->id_base);
+  const bool othersGrab = data->category == XRecordFromClient && data->data != nullptr && OthersWindow(data->id_base) &&
+                          !ClientIsSaver(data->id_base);
   XRecordFreeData(data);
   if (othersGrab) StepAside("another program is taking the keyboard, as a screen locker does");
 }
@@ -228,12 +260,9 @@ void Judge(const XEvent& event) {
     case CreateNotify: {
       const XCreateWindowEvent& e = event.xcreatewindow;
       if (e.parent != w.root) return;
-      const Known known{{e.x, e.y, e.width, e.height}, e.override_redirect == True, false};
-      w.windows[e.window] = known;
-      // slock makes its window and grabs before it maps it: the window is the first sign.
-      if (known.overrideRedirect && OthersWindow(e.window) && Covers(known.place)) {
-        StepAside("a screen locker covers the screen");
-      }
+      // Not yet a sign: a window is marked only after it is made. slock, which makes its
+      // window before it grabs, shows itself by its grab.
+      w.windows[e.window] = Known{{e.x, e.y, e.width, e.height}, e.override_redirect == True, false};
       return;
     }
     case ConfigureNotify: {
@@ -246,9 +275,7 @@ void Judge(const XEvent& event) {
       Known& known = w.windows[e.window];
       known.place = {e.x, e.y, e.width, e.height};
       known.overrideRedirect = e.override_redirect == True;
-      if (known.mapped && known.overrideRedirect && OthersWindow(e.window) && Covers(known.place)) {
-        StepAside("a screen locker covers the screen");
-      }
+      if (known.mapped && LockerWindow(e.window, known)) StepAside("a screen locker covers the screen");
       return;
     }
     case MapNotify: {
@@ -258,9 +285,7 @@ void Judge(const XEvent& event) {
       if (found == w.windows.end()) return;
       found->second.mapped = true;
       found->second.overrideRedirect = e.override_redirect == True;
-      if (found->second.overrideRedirect && OthersWindow(e.window) && Covers(found->second.place)) {
-        StepAside("a screen locker covers the screen");
-      }
+      if (LockerWindow(e.window, found->second)) StepAside("a screen locker covers the screen");
       return;
     }
     case UnmapNotify:
@@ -336,6 +361,23 @@ void SetFrameDeadline(Clock::duration fromNow) {
   gFrameDeadline.store((Clock::now() + fromNow).time_since_epoch().count());
 }
 
+bool PropertyOn(Display* display, Window window, Atom property) {
+  bool present = false;
+  platform::x11::TrapErrors(display, [&] {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType, &type, &format, &items, &after,
+                           &data) == Success) {
+      present = type != None;
+    }
+    if (data != nullptr) XFree(data);
+    return true;
+  });
+  return present;
+}
+
 // Learns the top-level windows there are, and whether another client's override-redirect
 // window covers a monitor. Only here, before the watch's thread runs, does the connection ask
 // about single windows, each under an error trap.
@@ -355,7 +397,10 @@ bool AnotherCoverStands(Display* display) {
                        attributes.override_redirect == True,
                        attributes.map_state != IsUnmapped};
     w.windows[children[i]] = window;
-    cover = cover || (attributes.map_state == IsViewable && window.overrideRedirect && Covers(window.place));
+    if (attributes.map_state == IsViewable && window.overrideRedirect && Covers(window.place) &&
+        !PropertyOn(display, children[i], w.saverMark)) {
+      cover = true;
+    }
   }
   if (children != nullptr) XFree(children);
   return cover;
@@ -371,20 +416,7 @@ bool XScreensaverDaemonRuns(Display* display) {
   unsigned count = 0;
   if (XQueryTree(display, gWatch.root, &rootReturn, &parent, &children, &count) == 0) return false;
   bool runs = false;
-  for (unsigned i = 0; i < count && !runs; ++i) {
-    platform::x11::TrapErrors(display, [&] {
-      Atom type = None;
-      int format = 0;
-      unsigned long items = 0, after = 0;
-      unsigned char* data = nullptr;
-      if (XGetWindowProperty(display, children[i], version, 0, 0, False, AnyPropertyType, &type, &format, &items,
-                             &after, &data) == Success) {
-        runs = type != None;
-      }
-      if (data != nullptr) XFree(data);
-      return true;
-    });
-  }
+  for (unsigned i = 0; i < count && !runs; ++i) runs = PropertyOn(display, children[i], version);
   if (children != nullptr) XFree(children);
   return runs;
 }
@@ -412,7 +444,8 @@ bool ScreenIsFree() {
     XScreenSaverSelectInput(display, w.root, ScreenSaverNotifyMask);
   }
   w.dpms = DPMSQueryExtension(display, &event, &error) && DPMSCapable(display);
-  w.xscreensaverStatus = XInternAtom(display, "_SCREENSAVER_STATUS", True);
+  w.xscreensaverStatus = XInternAtom(display, "_SCREENSAVER_STATUS", False);
+  w.saverMark = XInternAtom(display, platform::x11::kSaverMark, False);
   w.monitors = MonitorsOf(display, w.root);
   gWatchOpen = true;
 
@@ -429,6 +462,11 @@ bool ScreenIsFree() {
   }
   if (why == nullptr) {
     WatchGrabs(display);
+    w.questions = xcb_connect(DisplayString(display), nullptr);
+    if (xcb_connection_has_error(w.questions) != 0) {
+      xcb_disconnect(w.questions);
+      w.questions = nullptr;
+    }
     return true;
   }
   const std::string line = std::string("lumivane: ") + why + ": the saver does not start\n";
