@@ -57,11 +57,12 @@ bool LockerHoldsInput(const std::string& path) {
     const Answer answer = RoundTripBy(display, deadline);
     wl_log_set_handler_client(toStandardError);
     held = answer == Answer::Closed && wl_display_get_error(display) == EPROTO;
-    if (answer == Answer::Given) {
-      zwlr_input_inhibitor_v1_destroy(inhibitor);
-      RoundTripBy(display, deadline);
-    }
+    // On a connection the compositor closed, these only free our side of the objects.
+    zwlr_input_inhibitor_v1_destroy(inhibitor);
+    if (answer == Answer::Given) RoundTripBy(display, deadline);
+    zwlr_input_inhibit_manager_v1_destroy(manager);
   }
+  wl_registry_destroy(registry);
   wl_display_disconnect(display);
   return held;
 }
