@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The saver on real Wayland compositors: headless sway and phoc, nested KWin (layer-shell),
 # and weston (none).
-#   wayland_e2e.sh SCENARIO SAVER MATCH POINTER
-# SAVER is lumivane, MATCH lumivane-match-shot, POINTER lumivane-wl-pointer. Scenarios:
+#   wayland_e2e.sh SCENARIO SAVER MATCH POINTER STALL_SHIM
+# SAVER is lumivane, MATCH lumivane-match-shot, POINTER lumivane-wl-pointer, STALL_SHIM our
+# LD_PRELOAD library whose buffer swap stops returning. Scenarios:
 #   outputs    each output shows the effect at its own size, one of them at scale 2 (its
 #              physical pixels); an output added while it runs is covered within 1 s;
 #              --scale 0.5 draws at half size, stretched pixel by pixel.
@@ -25,6 +26,7 @@
 #              inhibitor and puts overlay surfaces up): swaylock started over the running
 #              saver while a keyboard is there ends it with 0 and shows its colour; a saver
 #              started while swaylock is up ends with 0 after one line and does not cover it.
+#              On sway, a saver whose buffer swap never returns ends with 0 within 8 s.
 #   unanswered a socket that takes connections and never answers, one whose queue is full, and
 #              a sway stopped by SIGSTOP: --wayland ends with 0 after one line within 3 s (and
 #              a little); with no switch the same line says it draws on X, and it does. A
@@ -34,7 +36,7 @@
 #              socket path (refused in one line with --wayland); --wayland without a compositor
 #              refuses in one line; --x11 on sway draws on X.
 set -u
-scenario=$1 saver=$2 match=$3 pointer=$4
+scenario=$1 saver=$2 match=$3 pointer=$4 shim=${5:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../support/e2e_lib.sh"
 . "$here/../support/sway_lib.sh"
@@ -383,6 +385,19 @@ case "$scenario" in
       wait "$swaylock_pid" 2>/dev/null
       lv_compositors_stop
     done
+    # A stuck saver never keeps the keyboard focus.
+    [ -f "$shim" ] || fail "no stall shim at '$shim'"
+    lv_sway_start 1 "output HEADLESS-1 mode 640x480 position 0 0" || fail "no sway"
+    lv_launch_recorded "$work" stuck env LD_PRELOAD="$shim" LV_STALL_AFTER=30 "$saver" --wayland || fail "no start"
+    pids+=("$LV_RECORDER" "$started")
+    poll 20 drawn HEADLESS-1 || fail "the stuck saver shows no effect"
+    t0=$(date +%s%N)
+    poll 10 test -s "$work/stuck.status" || fail "the stuck saver still runs after 10 s"
+    [ "$(cat "$work/stuck.status")" = "code 0" ] || fail "the stuck saver ended with $(cat "$work/stuck.status")"
+    grep -q "no frame for 5 s" "$work/stuck.err" || fail "no line saying why"
+    took=$((($(cat "$work/stuck.ended") - t0) / 1000000))
+    [ "$took" -le 8000 ] || fail "the stuck saver ended $took ms after its first frame was seen"
+    echo "sway, a saver stuck in its buffer swap: code 0, $took ms after its picture was first seen"
     ;;
   kwin)
     lv_own_xvfb 200 240 1280x480x24 || fail "no Xvfb"

@@ -147,6 +147,7 @@ void drawSurface(Run& run, Surface& surface, bool primary) {
   surface.frameCallback = wl_surface_frame(surface.surface);
   wl_callback_add_listener(surface.frameCallback, &kFrameListener, &surface);
   eglSwapBuffers(run.egl, surface.eglSurface);
+  NoteSurfaceDrawn();
 }
 
 }  // namespace

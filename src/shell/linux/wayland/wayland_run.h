@@ -101,6 +101,13 @@ bool LockerHoldsInput(const std::string& path);
 // which a locker does (our own surfaces pass it among themselves).
 bool KeyboardTakenAway(Run& run);
 
+// From the start of an overlay run: a run that has drawn no frame for 5 s (its loop stuck,
+// in the GL driver say, or every output out of sight) ends with 0 on a thread of its own, so
+// that a stuck saver never keeps the keyboard focus. The first frame has longer.
+void WatchForStalls();
+// After each frame handed to the compositor.
+void NoteSurfaceDrawn();
+
 // egl_surfaces.cpp: one context for every surface, each surface drawn when its compositor
 // has shown the last frame.
 void SetUpEgl(Run& run);

@@ -211,6 +211,7 @@ void RunWaylandSaver(LaunchOptions*) {
     std::fputs("lumivane: a screen locker holds the session's input: the saver does not start\n", stderr);
     platform::EndProcess(0);
   }
+  if (run.layer == WaylandLayer::Overlay) WatchForStalls();
   SetUpEgl(run);
   run.surfacesAllowed = true;
   for (auto& output : run.outputs) CoverOutput(run, *output);
