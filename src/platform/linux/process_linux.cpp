@@ -3,6 +3,7 @@
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -63,6 +64,18 @@ void InstallStopHandlers() {
   quietPipe.sa_flags = SA_RESTART;
   sigaction(SIGPIPE, &quietPipe, nullptr);
   XSetIOErrorHandler(onLostDisplay);
+}
+
+void KeepStopSignalsOffThisThread() {
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&stops, signal);
+  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+}
+
+void EndNowWithLine(const char* line) {
+  writeError(line);
+  _exit(0);
 }
 
 }  // namespace platform

@@ -17,4 +17,14 @@ void KeepStandardStreamsOpen();
 // ending the run by SIGPIPE.
 void InstallStopHandlers();
 
+// For a thread of the run's own (a watch beside the main loop): the stop signals stay with the
+// main thread, whose handler ends the run by them.
+void KeepStopSignalsOffThisThread();
+
+// Ends the run with code 0 after LINE on standard error, from any thread, whatever the others
+// are doing (inside stdio's lock, or stuck in the GL driver): one write, then _exit. The
+// kernel closes the display connection, and the display server drops the run's windows and
+// grabs with it.
+[[noreturn]] void EndNowWithLine(const char* line);
+
 }  // namespace platform

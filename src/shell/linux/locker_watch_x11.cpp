@@ -6,8 +6,6 @@
 // connection and a thread of their own, not between frames. The same thread ends a saver
 // whose frames have stalled, so that a stuck saver never keeps the keyboard.
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -28,6 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/linux/process_linux.h"
 #include "platform/linux/x11.h"
 #include "shell/full_screen.h"
 #include "shell/linux/locker_signs.h"
@@ -81,11 +80,7 @@ bool gWatchOpen = false;
 std::atomic<Clock::rep> gFrameDeadline{0};
 
 [[noreturn]] void StepAside(const char* why) {
-  // One write and _exit: the main thread may be anywhere, inside stdio's lock or the GL
-  // driver. The X server drops the grabs and the windows with the connection.
-  const std::string line = std::string("lumivane: ") + why + ": the saver steps aside\n";
-  (void)!write(STDERR_FILENO, line.data(), line.size());
-  _exit(0);
+  platform::EndNowWithLine((std::string("lumivane: ") + why + ": the saver steps aside\n").c_str());
 }
 
 bool Covers(const platform::ScreenRect& place) { return CoversMonitor(place, gWatch.monitors); }
@@ -312,11 +307,7 @@ void Judge(const XEvent& event) {
 }
 
 void RunWatch() {
-  // The stop signals belong to the main thread, whose handler releases and re-raises them.
-  sigset_t stops;
-  sigemptyset(&stops);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&stops, signal);
-  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+  platform::KeepStopSignalsOffThisThread();
   WatchLogind();
   Watch& w = gWatch;
   auto nextPowerLook = Clock::now();

@@ -2,20 +2,17 @@
 // (ext-session-lock-v1), it hides our surfaces and takes the keyboard from them by itself.
 // Where it has none (sway 1.7, phoc), swaylock holds the input inhibitor and puts its own
 // overlay surfaces up, which need not come above ours: the saver then steps aside itself.
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
 #include <wayland-client.h>
 
 #include <atomic>
-#include <chrono>
-
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <thread>
 
+#include "platform/linux/process_linux.h"
 #include "shell/linux/wayland/compositor_connection.h"
 #include "shell/linux/wayland/wayland_run.h"
 #include "wlr-input-inhibitor-unstable-v1-client-protocol.h"
@@ -52,19 +49,12 @@ void WatchForStalls() {
   gStallWatch = true;
   SetDrawDeadline(std::chrono::seconds(20));
   std::thread([] {
-    // The stop signals belong to the main thread.
-    sigset_t stops;
-    sigemptyset(&stops);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&stops, signal);
-    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    platform::KeepStopSignalsOffThisThread();
     while (StallClock::now().time_since_epoch().count() < gDrawDeadline.load()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
-    // One write and _exit: the main thread may be anywhere. The compositor drops our
-    // surfaces, and the keyboard focus with them, when the connection closes.
-    static const char kLine[] = "lumivane: the saver has drawn no frame for 5 s: the saver steps aside\n";
-    (void)!write(STDERR_FILENO, kLine, sizeof kLine - 1);
-    _exit(0);
+    // The compositor drops our surfaces, and the keyboard focus with them.
+    platform::EndNowWithLine("lumivane: the saver has drawn no frame for 5 s: the saver steps aside\n");
   }).detach();
 }
 
