@@ -57,9 +57,10 @@ struct Watch {
   int screenSaverEvent = -1;
   bool dpms = false;
   Atom xscreensaverStatus = None;
-  // Top-level windows as the events tell them: the watch asks nothing about a single
-  // window, since a window may be gone by the time the question arrives, and an X error on
-  // this connection would go to a process-wide handler that the GLFW thread may have swapped.
+  // Top-level windows as the events tell them: the watch's thread asks Xlib nothing about a
+  // single window, since a window may be gone by the time the question arrives, and an X
+  // error on this connection would go to a process-wide handler that the GLFW thread may
+  // have swapped.
   std::unordered_map<Window, Known> windows;
   unsigned long ownBase = 0;
   unsigned long ownMask = 0;
@@ -331,12 +332,14 @@ void RunWatch() {
     if (now.time_since_epoch().count() >= gFrameDeadline.load()) {
       StepAside("the saver has drawn no frame for 5 s");
     }
-    if (now >= nextPowerLook) {
+    if (w.dpms && now >= nextPowerLook) {
       if (const char* why = PowerReason(w.display)) StepAside(why);
       nextPowerLook = now + kPowerLook;
     }
     const auto frameDeadline = Clock::time_point(Clock::duration(gFrameDeadline.load()));
-    const auto wake = std::min(nextPowerLook, frameDeadline);
+    // At least once a second: frames push the deadline on without waking this thread, so the
+    // deadline it saw may have moved.
+    const auto wake = std::min(now + kPowerLook, frameDeadline);
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now()).count() + 1;
     pollfd fds[3] = {{ConnectionNumber(w.display), POLLIN, 0}, {-1, 0, 0}, {-1, 0, 0}};
     if (w.systemBus != nullptr) {
@@ -352,21 +355,16 @@ void SetFrameDeadline(Clock::duration fromNow) {
   gFrameDeadline.store((Clock::now() + fromNow).time_since_epoch().count());
 }
 
-bool PropertyOn(Display* display, Window window, Atom property) {
-  bool present = false;
-  platform::x11::TrapErrors(display, [&] {
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType, &type, &format, &items, &after,
-                           &data) == Success) {
-      present = type != None;
-    }
-    if (data != nullptr) XFree(data);
-    return true;
-  });
-  return present;
+// Untrapped: the caller traps the errors of a whole look at once.
+bool HasProperty(Display* display, Window window, Atom property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool read = XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType, &type, &format, &items,
+                                       &after, &data) == Success;
+  if (data != nullptr) XFree(data);
+  return read && type != None;
 }
 
 // Learns the top-level windows there are, and whether another client's override-redirect
@@ -379,20 +377,22 @@ bool AnotherCoverStands(Display* display) {
   unsigned count = 0;
   if (XQueryTree(display, w.root, &rootReturn, &parent, &children, &count) == 0) return false;
   bool cover = false;
-  for (unsigned i = 0; i < count; ++i) {
-    XWindowAttributes attributes{};
-    const bool known = platform::x11::TrapErrors(
-        display, [&] { return XGetWindowAttributes(display, children[i], &attributes) != 0; });
-    if (!known) continue;
-    const Known window{{attributes.x, attributes.y, attributes.width, attributes.height},
-                       attributes.override_redirect == True,
-                       attributes.map_state != IsUnmapped};
-    w.windows[children[i]] = window;
-    if (attributes.map_state == IsViewable && window.overrideRedirect && Covers(window.place) &&
-        !PropertyOn(display, children[i], w.saverMark)) {
-      cover = true;
+  // One trap for the whole look: a window gone meanwhile fails its own requests, and only them.
+  platform::x11::TrapErrors(display, [&] {
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes attributes{};
+      if (XGetWindowAttributes(display, children[i], &attributes) == 0) continue;
+      const Known window{{attributes.x, attributes.y, attributes.width, attributes.height},
+                         attributes.override_redirect == True,
+                         attributes.map_state != IsUnmapped};
+      w.windows[children[i]] = window;
+      if (attributes.map_state == IsViewable && window.overrideRedirect && Covers(window.place) &&
+          !HasProperty(display, children[i], w.saverMark)) {
+        cover = true;
+      }
     }
-  }
+    return true;
+  });
   if (children != nullptr) XFree(children);
   return cover;
 }
@@ -407,7 +407,10 @@ bool XScreensaverDaemonRuns(Display* display) {
   unsigned count = 0;
   if (XQueryTree(display, gWatch.root, &rootReturn, &parent, &children, &count) == 0) return false;
   bool runs = false;
-  for (unsigned i = 0; i < count && !runs; ++i) runs = PropertyOn(display, children[i], version);
+  platform::x11::TrapErrors(display, [&] {
+    for (unsigned i = 0; i < count && !runs; ++i) runs = HasProperty(display, children[i], version);
+    return true;
+  });
   if (children != nullptr) XFree(children);
   return runs;
 }
@@ -428,7 +431,9 @@ bool ScreenIsFree() {
   w.display = display;
   w.root = DefaultRootWindow(display);
   // Chosen before anything is looked at, so that nothing that happens after the look is missed.
-  XSelectInput(display, w.root, SubstructureNotifyMask | PropertyChangeMask);
+  // StructureNotify for the root's own size (monitors added or resized), SubstructureNotify
+  // for the windows on it.
+  XSelectInput(display, w.root, StructureNotifyMask | SubstructureNotifyMask | PropertyChangeMask);
   int event = 0, error = 0;
   if (XScreenSaverQueryExtension(display, &event, &error)) {
     w.screenSaverEvent = event + ScreenSaverNotify;
