@@ -23,9 +23,8 @@ if(NOT WIN32)
   pkg_get_variable(LV_WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
   find_program(LV_WAYLAND_SCANNER wayland-scanner REQUIRED)
   set(LV_WLR_PROTOCOLS "${LUMIVANE_DEPS}/wlr-protocols")
-  if(NOT EXISTS "${LV_WLR_PROTOCOLS}/wlr-layer-shell-unstable-v1.xml"
-     OR NOT EXISTS "${LV_WLR_PROTOCOLS}/wlr-input-inhibitor-unstable-v1.xml")
-    message(FATAL_ERROR "The layer-shell or input-inhibitor protocol is missing under ${LV_WLR_PROTOCOLS}: run scripts/setup")
+  if(NOT EXISTS "${LV_WLR_PROTOCOLS}/wlr-layer-shell-unstable-v1.xml")
+    message(FATAL_ERROR "The layer-shell protocol is missing under ${LV_WLR_PROTOCOLS}: run scripts/setup")
   endif()
   # lumivane_wayland_protocol(<name> <xml> <target>): client header and glue code for <target>.
   function(lumivane_wayland_protocol name xml target)
@@ -42,9 +41,6 @@ if(NOT WIN32)
   endfunction()
   lumivane_wayland_protocol(xdg-shell "${LV_WAYLAND_PROTOCOLS_DIR}/stable/xdg-shell/xdg-shell.xml" lumivane_core)
   lumivane_wayland_protocol(wlr-layer-shell-unstable-v1 "${LV_WLR_PROTOCOLS}/wlr-layer-shell-unstable-v1.xml"
-                            lumivane_core)
-  # The input inhibitor that screen lockers hold where the compositor has no session lock.
-  lumivane_wayland_protocol(wlr-input-inhibitor-unstable-v1 "${LV_WLR_PROTOCOLS}/wlr-input-inhibitor-unstable-v1.xml"
                             lumivane_core)
   target_link_libraries(lumivane_core PUBLIC PkgConfig::LV_WAYLAND)
 endif()

@@ -22,11 +22,8 @@
 #              the nesting window ends it with 0.
 #   phoc       headless phoc, two outputs, started with no seat: both outputs covered; a
 #              pointer brings the seat, then a keyboard comes, and its key ends it with 0.
-#   swaylock   on sway and on phoc, which have no session lock (swaylock holds the input
-#              inhibitor and puts overlay surfaces up): swaylock started over the running
-#              saver while a keyboard is there ends it with 0 and shows its colour; a saver
-#              started while swaylock is up ends with 0 after one line and does not cover it.
-#              On sway, a saver whose buffer swap never returns ends with 0 within 8 s.
+#   stall      on sway, a saver whose buffer swap never returns ends with 0 within 8 s (screen
+#              lockers: wayland_lockers_e2e.sh).
 #   unanswered a socket that takes connections and never answers, one whose queue is full, and
 #              a sway stopped by SIGSTOP: --wayland ends with 0 after one line within 3 s (and
 #              a little); with no switch the same line says it draws on X, and it does. A
@@ -327,64 +324,7 @@ case "$scenario" in
     poll 5 test -s "$work/run.status" || fail "a key from a keyboard that came later did not end it"
     ended_within run 1500 "$t0"
     ;;
-  swaylock)
-    lock_colour=112233
-    lock_shown() {  # lock_shown OUTPUT: swaylock's colour over nine tenths of it
-      local size
-      grim -o "$1" "$work/lock-$1.png" 2>/dev/null || return 1
-      size=$(identify -format '%[fx:w*h]' "$work/lock-$1.png")
-      [ "$(lv_colour_pixels "$work/lock-$1.png" "#$lock_colour")" -gt $((size * 9 / 10)) ]
-    }
-    start_swaylock() {
-      swaylock -c "$lock_colour" >"$work/swaylock.log" 2>&1 &
-      swaylock_pid=$!
-      pids+=("$swaylock_pid")
-    }
-    for compositor in sway phoc; do
-      if [ "$compositor" = sway ]; then
-        lv_sway_start 1 "output HEADLESS-1 mode 640x480 position 0 0" || fail "no sway"
-      else
-        lv_phoc_start || fail "no phoc"
-      fi
-      launch "$compositor-saver-first"
-      poll 20 drawn HEADLESS-1 || fail "$compositor: the saver shows no effect"
-      # phoc has no seat until an input device comes; then a keyboard is there while
-      # wtype waits before its key, as a real keyboard always is.
-      [ "$compositor" = phoc ] && { "$pointer" move 300 200 || fail "pointer move"; }
-      wtype -s 3000 q &
-      pids+=($!)
-      sleep 0.7
-      running || fail "$compositor: the keyboard's arrival ended the saver"
-      t0=$(date +%s%N)
-      start_swaylock
-      poll 5 test -s "$work/$compositor-saver-first.status" || fail "$compositor: the saver still runs over swaylock"
-      grep -q "another program took the keyboard" "$work/$compositor-saver-first.err" || fail "$compositor: no line why"
-      ended_within "$compositor-saver-first" 1000 "$t0"
-      sleep 1
-      kill -0 "$swaylock_pid" 2>/dev/null || fail "$compositor: swaylock gave up: $(tail -2 "$work/swaylock.log")"
-      poll 5 lock_shown HEADLESS-1 || fail "$compositor: swaylock's colour is not shown"
-      echo "$compositor, saver first: swaylock locked and shows; the saver ended as above"
-      kill "$swaylock_pid"
-      wait "$swaylock_pid" 2>/dev/null
-      lv_compositors_stop
-
-      if [ "$compositor" = sway ]; then
-        lv_sway_start 1 "output HEADLESS-1 mode 640x480 position 0 0" || fail "no sway"
-      else
-        lv_phoc_start || fail "no phoc"
-      fi
-      start_swaylock
-      poll 10 lock_shown HEADLESS-1 || fail "$compositor: swaylock's colour is not shown"
-      launch "$compositor-locker-first"
-      refused_within "$compositor-locker-first" 3000
-      grep -q "a screen locker holds the session's input" "$work/$compositor-locker-first.err" || fail "no line why"
-      lock_shown HEADLESS-1 || fail "$compositor: swaylock's colour is gone"
-      kill -0 "$swaylock_pid" 2>/dev/null || fail "$compositor: swaylock gave up"
-      echo "$compositor, swaylock first: it stays shown, the saver ended as above"
-      kill "$swaylock_pid"
-      wait "$swaylock_pid" 2>/dev/null
-      lv_compositors_stop
-    done
+  stall)
     # A stuck saver never keeps the keyboard focus.
     [ -f "$shim" ] || fail "no stall shim at '$shim'"
     lv_sway_start 1 "output HEADLESS-1 mode 640x480 position 0 0" || fail "no sway"

@@ -146,7 +146,14 @@ void drawSurface(Run& run, Surface& surface, bool primary) {
   if (primary) DrawFpsReadout(width, height);
   surface.frameCallback = wl_surface_frame(surface.surface);
   wl_callback_add_listener(surface.frameCallback, &kFrameListener, &surface);
+  if (!surface.drawn) MarkOpaque(run, surface);
   eglSwapBuffers(run.egl, surface.eglSurface);
+  if (surface.blank != nullptr) {
+    // The frame replaced it; the compositor lets go of it once it has shown the frame.
+    wl_buffer_destroy(surface.blank);
+    surface.blank = nullptr;
+  }
+  surface.drawn = true;
   NoteSurfaceDrawn();
 }
 

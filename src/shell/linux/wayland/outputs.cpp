@@ -20,6 +20,15 @@ Output* outputOf(zwlr_layer_surface_v1* layer) {
   return nullptr;
 }
 
+void destroySurface(Run& run, std::unique_ptr<Surface> surface) {
+  if (!surface) return;
+  ReleaseEglSurface(run, *surface);
+  if (surface->frameCallback != nullptr) wl_callback_destroy(surface->frameCallback);
+  if (surface->blank != nullptr) wl_buffer_destroy(surface->blank);
+  if (surface->layer != nullptr) zwlr_layer_surface_v1_destroy(surface->layer);
+  if (surface->surface != nullptr) wl_surface_destroy(surface->surface);
+}
+
 void layerConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width,
                     std::uint32_t height) {
   Surface& surface = *static_cast<Surface*>(data);
@@ -35,6 +44,9 @@ void layerClosed(void*, zwlr_layer_surface_v1* layer) {
   // The compositor took the surface away (its output is going, or it will not show us):
   // the output keeps no surface; the others go on.
   if (Output* output = outputOf(layer)) UncoverOutput(*gRun, *output);
+  for (auto& output : gRun->outputs) {
+    if (output->retiring && output->retiring->layer == layer) destroySurface(*gRun, std::move(output->retiring));
+  }
 }
 const zwlr_layer_surface_v1_listener kLayerListener = {layerConfigure, layerClosed};
 
@@ -68,10 +80,7 @@ void CoverOutput(Run& run, Output& output) {
   // 1 is "exclusive" in every version of the protocol (a plain true before version 4).
   zwlr_layer_surface_v1_set_keyboard_interactivity(surface->layer, overlay ? 1 : 0);
   zwlr_layer_surface_v1_add_listener(surface->layer, &kLayerListener, surface.get());
-  wl_region* opaque = wl_compositor_create_region(run.compositor);
-  wl_region_add(opaque, 0, 0, INT32_MAX, INT32_MAX);
-  wl_surface_set_opaque_region(surface->surface, opaque);
-  wl_region_destroy(opaque);
+  // Opaque only from its first frame on (see MarkOpaque): before it, it may be mapped see-through.
   if (!overlay) {
     // A wallpaper takes no input: clicks reach what lies under it.
     wl_region* none = wl_compositor_create_region(run.compositor);
@@ -83,12 +92,38 @@ void CoverOutput(Run& run, Output& output) {
 }
 
 void UncoverOutput(Run& run, Output& output) {
-  std::unique_ptr<Surface> surface = std::move(output.surface);
-  if (!surface) return;
-  ReleaseEglSurface(run, *surface);
-  if (surface->frameCallback != nullptr) wl_callback_destroy(surface->frameCallback);
-  if (surface->layer != nullptr) zwlr_layer_surface_v1_destroy(surface->layer);
-  if (surface->surface != nullptr) wl_surface_destroy(surface->surface);
+  destroySurface(run, std::move(output.surface));
+  destroySurface(run, std::move(output.retiring));
+}
+
+void MarkOpaque(Run& run, Surface& surface) {
+  wl_region* opaque = wl_compositor_create_region(run.compositor);
+  wl_region_add(opaque, 0, 0, INT32_MAX, INT32_MAX);
+  wl_surface_set_opaque_region(surface.surface, opaque);
+  wl_region_destroy(opaque);
+}
+
+void RenewSurfaces(Run& run) {
+  for (auto& output : run.outputs) {
+    if (!output->surface || output->retiring) continue;
+    output->retiring = std::move(output->surface);
+    CoverOutput(run, *output);
+    run.restacking = true;
+  }
+}
+
+void RetireOldSurfaces(Run& run) {
+  if (!run.restacking) return;
+  bool waiting = false;
+  for (auto& output : run.outputs) {
+    if (!output->retiring) continue;
+    if (output->surface && !output->surface->drawn) {
+      waiting = true;
+      continue;
+    }
+    destroySurface(run, std::move(output->retiring));
+  }
+  run.restacking = waiting;
 }
 
 void AskForKeyboardAgain(Run& run) {

@@ -4,7 +4,7 @@
 //   seat_input.cpp            keys, buttons and touches that end the saver
 //   outputs.cpp               outputs and the layer surface over each
 //   egl_surfaces.cpp          EGL, and drawing each surface at its compositor's pace
-//   locker.cpp                the session's screen locker, which always wins
+//   locker.cpp                the signs of the session's screen locker, which always wins
 #pragma once
 
 #include <EGL/egl.h>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "shell/controls.h"
+#include "shell/linux/wayland/compositor_connection.h"
 #include "shell/linux/wayland/wayland_saver.h"
 
 struct zwlr_layer_shell_v1;
@@ -26,6 +27,12 @@ struct zwlr_layer_surface_v1;
 namespace wayland_shell {
 
 struct Output;
+
+// Which surface of ours a seat device is on, and whether it has ever been on one since it came.
+struct Focus {
+  wl_surface* surface = nullptr;
+  bool held = false;
+};
 
 // One layer surface over one output, with its EGL window and its own scaled target.
 struct Surface {
@@ -41,6 +48,8 @@ struct Surface {
   int eglWidth = 0;  // what the EGL window was made or last resized to
   int eglHeight = 0;
   bool configured = false;
+  bool drawn = false;               // EGL has shown a frame on it
+  wl_buffer* blank = nullptr;       // the see-through buffer that maps it before the first frame
   bool swapIntervalSet = false;
   ScaledFrame scaled;
 };
@@ -50,6 +59,8 @@ struct Output {
   wl_output* output = nullptr;
   int scale = 1;
   std::unique_ptr<Surface> surface;
+  // The surface it had before the stack was renewed: shown until the new one has drawn.
+  std::unique_ptr<Surface> retiring;
 };
 
 struct Run {
@@ -58,13 +69,25 @@ struct Run {
   wl_compositor* compositor = nullptr;
   zwlr_layer_shell_v1* layerShell = nullptr;
   std::uint32_t layerShellVersion = 0;
+  wl_shm* shm = nullptr;
   wl_seat* seat = nullptr;
   wl_keyboard* keyboard = nullptr;
   wl_pointer* pointer = nullptr;
   wl_touch* touch = nullptr;
-  bool keyboardFocus = false;  // one of our surfaces has the keyboard
-  bool keyboardLeft = false;   // it lost the keyboard since the last look
-  std::string socketPath;      // the compositor's, for a second connection; empty if unknown
+  Focus keyboardFocus;
+  Focus pointerFocus;
+  // A keyboard left a surface of ours and came back to that same one: the compositor handed
+  // it elsewhere and back (a window mapped, or a locker on a compositor that gives exclusive
+  // overlays the keyboard whoever holds the input).
+  bool keyboardBounced = false;
+  wl_surface* keyboardLastLeft = nullptr;
+  bool keyboardFresh = false;  // a keyboard came while the picture shows, and reached nobody yet
+  // Until then a keyboard that has come (or the first one) must reach one of our surfaces.
+  Clock::time_point keyboardAwaitedUntil = Clock::time_point::max();
+  // When our surfaces last lost a device that held them, while no other of ours has it.
+  Clock::time_point focusLostAt = Clock::time_point::max();
+  bool restacking = false;  // new surfaces are on their way below a possible locker's
+  std::string socketPath;   // the compositor's; empty if unknown
   WaylandLayer layer = WaylandLayer::Overlay;
   bool surfacesAllowed = false;  // once the first round of globals is in
   EGLDisplay egl = EGL_NO_DISPLAY;
@@ -92,14 +115,27 @@ void CoverOutput(Run& run, Output& output);
 void UncoverOutput(Run& run, Output& output);
 // Asks again for the exclusive keyboard on every surface shown so far (a new keyboard).
 void AskForKeyboardAgain(Run& run);
+// New surfaces over every output, below any overlay made since ours; the old ones stay shown
+// until the new ones have drawn (RetireOldSurfaces).
+void RenewSurfaces(Run& run);
+void RetireOldSurfaces(Run& run);
+// Tells the compositor the surface hides what lies under it, from its next commit on.
+void MarkOpaque(Run& run, Surface& surface);
+// The see-through buffer of the surface's size, attached and committed (false without wl_shm).
+bool MapBlank(Run& run, Surface& surface);
 
-// locker.cpp: true when another client holds the compositor's input inhibitor (swaylock where
-// there is no session lock), asked on a connection of its own to the socket at PATH. False
-// where the compositor has no inhibitor or the socket is unknown.
-bool LockerHoldsInput(const std::string& path);
-// After each round of events: true when the keyboard left our surfaces for another client,
-// which a locker does (our own surfaces pass it among themselves).
-bool KeyboardTakenAway(Run& run);
+// locker.cpp: the signs of a screen locker, read from what the compositor tells every
+// client; the saver never takes what a locker needs (the input inhibitor, a session lock).
+// Maps each surface with a see-through buffer, then waits a moment for the keyboard: true
+// when a keyboard exists and the compositor gave it to none of our surfaces (it is held by a
+// locker). Nothing is drawn before this answer.
+bool KeyboardWithheldAtStart(Run& run);
+// After each round of events: a reason to step aside (a line for standard error), or null.
+const char* LockerSign(Run& run);
+// How long the loop may sleep before LockerSign must look again (-1: no limit).
+int LockerPollTimeout(const Run& run);
+// A keyboard came to the seat: it must reach one of our surfaces soon.
+void AwaitKeyboard(Run& run);
 
 // From the start of an overlay run: a run that has drawn no frame for 5 s (its loop stuck,
 // in the GL driver say, or every output out of sight) ends with 0 on a thread of its own, so

@@ -70,6 +70,8 @@ void registryGlobal(void*, wl_registry* registry, std::uint32_t name, const char
     run.layerShellVersion = std::min<std::uint32_t>(version, 4);
     run.layerShell = static_cast<zwlr_layer_shell_v1*>(
         wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, run.layerShellVersion));
+  } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && run.shm == nullptr) {
+    run.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
   } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
     BindSeat(run, registry, name, version);
   } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
@@ -116,11 +118,19 @@ void waitForEvents(Run& run, int timeout) {
   if (wl_display_dispatch_pending(run.display) < 0) compositorGone();
 }
 
-void stepAsideIfKeyboardTaken(Run& run) {
-  if (!KeyboardTakenAway(run)) return;
+void stepAsideForLocker(Run& run) {
+  const char* sign = LockerSign(run);
+  if (sign == nullptr) return;
   // A locker (or any program the compositor hands the keyboard to) wins over the picture.
-  std::fputs("lumivane: another program took the keyboard, as a screen locker does: the saver steps aside\n", stderr);
+  std::fputs(sign, stderr);
   platform::EndProcess(0);
+}
+
+int loopTimeout(const Run& run) {
+  const int drawing = PollTimeout(run);
+  const int locker = LockerPollTimeout(run);
+  if (drawing < 0) return locker;
+  return locker < 0 ? drawing : std::min(drawing, locker);
 }
 
 }  // namespace
@@ -205,26 +215,28 @@ void RunWaylandSaver(LaunchOptions*) {
   wl_registry_add_listener(run.registry, &kRegistryListener, nullptr);
   startupRoundTrip(run);
   if (run.compositor == nullptr || run.layerShell == nullptr) FailStartup("Failed to open window");
-  // A locked session is never covered: the saver does not start over its locker.
   run.socketPath = gPrepared.socketPath;
-  if (run.layer == WaylandLayer::Overlay && LockerHoldsInput(run.socketPath)) {
-    std::fputs("lumivane: a screen locker holds the session's input: the saver does not start\n", stderr);
-    platform::EndProcess(0);
-  }
-  if (run.layer == WaylandLayer::Overlay) WatchForStalls();
+  const bool overlay = run.layer == WaylandLayer::Overlay;
+  if (overlay) WatchForStalls();
   SetUpEgl(run);
   run.surfacesAllowed = true;
   for (auto& output : run.outputs) CoverOutput(run, *output);
-  startupRoundTrip(run);  // the first configure of each surface
+  startupRoundTrip(run);  // the first configure of each surface, and the seat's devices
+  // A locked session is never covered: the saver does not draw over its locker.
+  if (overlay && KeyboardWithheldAtStart(run)) {
+    std::fputs("lumivane: a screen locker holds the session's input: the saver does not start\n", stderr);
+    platform::EndProcess(0);
+  }
   while (true) {
     DrawReadySurfaces(run);
+    RetireOldSurfaces(run);
     // Drawing reads events into the queue (EGL waits for its frames on the same socket):
     // they are looked at before a wait that may be long, since a covered surface gets no
     // more frames.
     if (wl_display_dispatch_pending(run.display) < 0) compositorGone();
-    stepAsideIfKeyboardTaken(run);
-    waitForEvents(run, PollTimeout(run));
-    stepAsideIfKeyboardTaken(run);
+    stepAsideForLocker(run);
+    waitForEvents(run, loopTimeout(run));
+    stepAsideForLocker(run);
   }
 }
 
