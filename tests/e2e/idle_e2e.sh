@@ -17,6 +17,10 @@
 #   stuck      --idle 1, the saver holding the keyboard is stopped (SIGSTOP), then a key: the
 #              watcher kills it within 5 s and says so in one line, the keyboard is free, and
 #              the next saver comes an idle time after that key.
+#   silent     --idle 1 on X11 (Xvfb) and on headless sway: a saver that has drawn for 7 s is
+#              not killed (pointer motion under it on X11 neither); stopped (SIGSTOP), it is
+#              killed within 5 s of its last frame (and a little: it tells its watcher of a
+#              frame every quarter second), with no key at all, and the watcher says so.
 #   inhibit    Xvfb under dbus-run-session, --idle 1, a client of our own holding a cookie: no
 #              saver while it holds one (at either object path), a saver 1 s after UnInhibit,
 #              and 1 s after the client holding it is killed.
@@ -48,7 +52,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../support/e2e_lib.sh"
 . "$here/../support/sway_lib.sh"
 
-if [[ "$scenario" =~ ^(sway|kwin|gnome)$ ]] && [ "$(id -u)" -ne 0 ]; then
+if [[ "$scenario" =~ ^(sway|kwin|gnome|silent)$ ]] && [ "$(id -u)" -ne 0 ]; then
   echo "SKIP: needs root, to make the unprivileged user that sway (which refuses root) runs as"
   exit 77
 fi
@@ -314,6 +318,51 @@ case "$scenario" in
     poll 20 drawn || fail "the next saver shows no picture"
     ! grep -q 'holds the keyboard' "$work/watcher.err" || fail "the next saver found the keyboard held"
     echo "the next saver took the keyboard"
+    ;;
+  silent)
+    # stopped_saver_killed WHAT: the running saver draws on, then is stopped and must go.
+    stopped_saver_killed() {
+      sleep 7
+      [ -n "$(saver_of)" ] && [ "$(saver_of)" = "$child" ] || fail "$1: the drawing saver did not last 7 s"
+      ! grep -q 'had shown no frame' "$work/watcher.err" || fail "$1: a drawing saver was taken for a silent one"
+      kill -STOP "$child"
+      local stopped=$(now_ms) stuck=$child
+      free() { ! kill -0 "$stuck" 2>/dev/null || [ "$(ps -o stat= -p "$stuck" | cut -c1)" = Z ]; }
+      poll 8 free || fail "$1: the stopped saver is still there 8 s after it stopped"
+      local took=$(($(now_ms) - stopped))
+      [ "$took" -le 6000 ] || fail "$1: the stopped saver was killed $took ms after it stopped"
+      grep -q 'had shown no frame for 5 s: killing it' "$work/watcher.err" || fail "$1: no line for the killed saver"
+      echo "$1: a saver stopped with no key at all was killed $took ms after it stopped"
+      watcher_runs || fail "$1: the watcher ended"
+      kill "$watcher"
+      poll 5 test -s "$work/$watcher_name.status" || fail "$1: the watcher outlived SIGTERM"
+    }
+    lv_own_xvfb 330 399 640x480x24 || fail "no Xvfb"
+    input=$(now_ms)
+    xdotool key shift
+    watch_idle watcher --idle 1 --delay 100000
+    wait_saver 6 "$input" "X11, idle 1 s, from the last input"
+    poll 20 drawn || fail "X11: the saver shows no picture"
+    # Motion alone neither ends the saver nor counts as a frame.
+    for x in 10 200 400 600; do xdotool mousemove "$x" 100; sleep 0.2; done
+    stopped_saver_killed X11
+    kill "$LV_OWN_XVFB" 2>/dev/null
+    wait "$LV_OWN_XVFB" 2>/dev/null
+    LV_OWN_XVFB=""
+    unset DISPLAY
+    lv_sway_start 1 "output HEADLESS-1 mode 480x360 position 0 0" || fail "no sway"
+    unset DBUS_SESSION_BUS_ADDRESS
+    : >"$work/watcher.err"
+    input=$(now_ms)
+    wtype -s 100 x 2>/dev/null
+    watch_idle watcher --idle 1 --delay 100000
+    wait_saver 8 "$input" "sway, idle 1 s, from the last key"
+    sway_drawn() {
+      grim -o HEADLESS-1 "$work/sway.png" 2>/dev/null &&
+        [ "$(convert "$work/sway.png" -format '%[fx:standard_deviation > 0.02]' info:)" = 1 ]
+    }
+    poll 20 sway_drawn || fail "sway: the saver shows no picture"
+    stopped_saver_killed sway
     ;;
   name)
     lv_own_xvfb 330 399 640x480x24 || fail "no Xvfb"

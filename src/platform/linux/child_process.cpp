@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace platform {
 namespace {
@@ -52,10 +54,23 @@ SignalsSeen ReadSignals(int fd) {
   return seen;
 }
 
-pid_t StartChild(const std::string& program, const std::vector<std::string>& arguments, bool quiet) {
+pid_t StartChild(const std::string& program, const std::vector<std::string>& arguments, bool quiet, int inherit,
+                 const char* inheritVariable) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  // Made before the fork: the child of a threaded parent may only call async-signal-safe functions.
+  std::vector<std::string> environment;
+  std::vector<char*> envp;
+  if (inherit >= 0 && inheritVariable != nullptr) {
+    const std::string prefix = std::string(inheritVariable) + "=";
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0) environment.emplace_back(*entry);
+    }
+    environment.push_back(prefix + std::to_string(inherit));
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+  }
   const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid != 0) return pid;  // the parent, or -1
@@ -77,6 +92,11 @@ pid_t StartChild(const std::string& program, const std::vector<std::string>& arg
   }
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != parent) _exit(0);  // the parent died before the line above
+  if (!envp.empty()) {
+    fcntl(inherit, F_SETFD, 0);  // kept across the exec
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
   execv(program.c_str(), argv.data());
   _exit(127);
 }

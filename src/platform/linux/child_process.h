@@ -23,9 +23,11 @@ SignalsSeen ReadSignals(int fd);
 
 // Starts PROGRAM with ARGUMENTS (argv[0] included) as a child, with the same environment and
 // standard error, and standard output on /dev/null when QUIET. The child gets SIGTERM when
-// this process dies, so a watcher killed outright leaves no saver behind. -1 when it could
-// not be started.
-pid_t StartChild(const std::string& program, const std::vector<std::string>& arguments, bool quiet);
+// this process dies, so a watcher killed outright leaves no saver behind. INHERIT, when not
+// -1, is a descriptor the child keeps across its exec, named in the environment variable
+// INHERIT_VARIABLE. -1 when it could not be started.
+pid_t StartChild(const std::string& program, const std::vector<std::string>& arguments, bool quiet,
+                 int inherit = -1, const char* inheritVariable = nullptr);
 
 struct ChildEnd {
   bool bySignal = false;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/linux/process_linux.h"
+#include "platform/linux/watcher_beat.h"
 #include "platform/linux/x11.h"
 #include "shell/full_screen.h"
 #include "shell/linux/locker_signs.h"
@@ -479,5 +480,6 @@ void WatchForLockers() {
 }
 
 void NoteFramePresented() {
+  platform::BeatToWatcher();
   if (gWatchOpen) SetFrameDeadline(kFrameStall);
 }

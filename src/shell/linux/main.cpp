@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/linux/process_linux.h"
+#include "platform/linux/watcher_beat.h"
 #include "platform/platform.h"
 #include "shell/controls.h"
 #include "shell/launch.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
       break;
   }
   for (const std::string& note : command.notes) std::fprintf(stderr, "lumivane: %s\n", note.c_str());
+  platform::OpenWatcherBeat();
   gDisplayControls = command.controls;
   // The model's progress lines, the run's only output on standard output, would fill the log.
   if (command.quiet) std::cout.setstate(std::ios_base::badbit);

@@ -1,9 +1,12 @@
 #include "shell/linux/idle/idle_watcher.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 #include <signal.h>
 #include <time.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 
 #include "platform/linux/child_process.h"
 #include "platform/linux/instance_guard_linux.h"
+#include "platform/linux/watcher_beat.h"
 #include "platform/platform.h"
 #include "shell/launch.h"
 #include "shell/linux/idle/idle_source.h"
@@ -22,6 +26,10 @@ namespace {
 
 // How long a saver has to end after the signal that ends the watcher, before SIGKILL.
 constexpr unsigned kChildStopMs = 3000;
+// A saver tells of its frames over a pipe: one silent this long (its first frame gets longer,
+// since the scene's set-up is slow under an emulator) is stopped or stuck, and is killed.
+constexpr std::uint64_t kSilentSaver = 5000000;
+constexpr std::uint64_t kSilentFirstFrame = 20000000;
 
 std::uint64_t nowMicroseconds() {
   timespec t{};
@@ -50,6 +58,7 @@ class Watcher {
       if (service_ != nullptr && !service_->process()) busGone();
       const std::uint64_t now = nowMicroseconds();
       if (child_ > 0 && now >= arming_.killAt()) killStuckSaver();
+      if (child_ > 0 && !killed_ && now >= beatDeadline_) killSilentSaver();
       if (startAt_ != UINT64_MAX && now >= startAt_) {
         startAt_ = UINT64_MAX;
         startSaver();
@@ -63,8 +72,9 @@ class Watcher {
         source.attend(presses, moves);
         if (!source.flush()) return serverGone();
       } while (presses != arming_.wantsPresses() || moves != arming_.wantsMoves());
-      pollfd fds[3] = {{signals, POLLIN, 0}, {source.fd(), POLLIN, 0}, {-1, 0, 0}};
+      pollfd fds[4] = {{signals, POLLIN, 0}, {source.fd(), POLLIN, 0}, {-1, 0, 0}, {beatRead_, POLLIN, 0}};
       std::uint64_t wake = startAt_ < arming_.killAt() ? startAt_ : arming_.killAt();
+      if (child_ > 0 && !killed_ && beatDeadline_ < wake) wake = beatDeadline_;
       if (service_ != nullptr) {
         fds[2] = {service_->fd(), service_->events(), 0};
         if (service_->deadline() < wake) wake = service_->deadline();
@@ -74,7 +84,8 @@ class Watcher {
         const std::uint64_t at = nowMicroseconds();
         timeout = wake <= at ? 0 : static_cast<int>((wake - at + 999) / 1000);
       }
-      if (poll(fds, 3, timeout) < 0) continue;  // EINTR: the loop looks again
+      if (poll(fds, 4, timeout) < 0) continue;  // EINTR: the loop looks again
+      if (fds[3].revents != 0) readBeats();
       if (fds[0].revents != 0) {
         const platform::SignalsSeen seen = platform::ReadSignals(signals);
         if (seen.stop != 0) stop(seen.stop);
@@ -118,8 +129,17 @@ class Watcher {
     arguments.insert(arguments.end(), saverArguments_.begin(), saverArguments_.end());
     // By its own path, so that the saver's process is named as this program. The model's
     // progress lines would fill the session's log at every idle period.
-    child_ = platform::StartChild(platform::OwnExecutable(), arguments, true);
+    int beat[2] = {-1, -1};
+    const bool beats = pipe2(beat, O_CLOEXEC | O_NONBLOCK) == 0;
+    child_ = platform::StartChild(platform::OwnExecutable(), arguments, true, beats ? beat[1] : -1,
+                                  platform::kWatcherBeatVariable);
+    if (beats) {
+      close(beat[1]);
+      beatRead_ = beat[0];
+    }
+    beatDeadline_ = beats ? nowMicroseconds() + kSilentFirstFrame : UINT64_MAX;
     if (child_ < 0) {
+      closeBeats();
       say("cannot start the saver");
       child_ = 0;
       arming_.started(nowMicroseconds());  // one try per idle period
@@ -139,10 +159,42 @@ class Watcher {
     arming_.ended(nowMicroseconds());
   }
 
+  // A saver that has not shown a frame for seconds (stopped, or stuck in its driver) holds the
+  // screen, and on X11 the keyboard, for nothing; on Wayland no key can tell, so its frames do.
+  void killSilentSaver() {
+    say("the saver had shown no frame for " + std::to_string(kSilentSaver / 1000000) + " s: killing it");
+    kill(child_, SIGKILL);
+    killed_ = true;
+    arming_.ended(nowMicroseconds());
+  }
+
+  void readBeats() {
+    char buffer[256];
+    for (;;) {
+      const ssize_t got = read(beatRead_, buffer, sizeof buffer);
+      if (got > 0) {
+        beatDeadline_ = nowMicroseconds() + kSilentSaver;
+        continue;
+      }
+      // The saver's end closed it; its reaping follows.
+      if (got == 0 || errno != EINTR) {
+        if (got == 0 || errno != EAGAIN) closeBeats();
+        return;
+      }
+    }
+  }
+
+  void closeBeats() {
+    if (beatRead_ >= 0) close(beatRead_);
+    beatRead_ = -1;
+    beatDeadline_ = UINT64_MAX;
+  }
+
   void reap() {
     platform::ChildEnd end;
     if (child_ <= 0 || !platform::ReapChild(child_, 0, &end)) return;
     child_ = 0;
+    closeBeats();
     if (end.bySignal && !killed_) {
       say("the saver ended by signal " + std::to_string(end.value) + " (" + strsignal(end.value) + ")");
     }
@@ -175,6 +227,8 @@ class Watcher {
   bool idle_ = false;
   bool killed_ = false;
   pid_t child_ = 0;
+  int beatRead_ = -1;  // the running saver's frames, one byte every few
+  std::uint64_t beatDeadline_ = UINT64_MAX;
   std::uint64_t startAt_ = UINT64_MAX;
 };
 
