@@ -15,6 +15,8 @@
 #                 buffer (a shim stops the first swap for good).
 # sway-nokeyboard: swaylock over a saver while the seat has no keyboard (the compositor tells
 # no client anything then): once a keyboard comes, the saver ends and the lock shows.
+# connections: the saver's connect() calls to the compositor over 6 s on sway with two outputs
+# and a third plugged in meanwhile, under strace: one (at most two are allowed).
 # Prints one line of figures per order: refusals, survivors, times from swaylock's start.
 set -u
 layout=$1 saver=$2 pointer=$3 shim=$4
@@ -51,7 +53,7 @@ outputs=()
 start_compositor() {
   case "$layout" in
     sway1 | sway-nokeyboard) outputs=(HEADLESS-1) ;;
-    sway2 | sway2-pointer | phoc2) outputs=(HEADLESS-1 HEADLESS-2) ;;
+    sway2 | sway2-pointer | phoc2 | connections) outputs=(HEADLESS-1 HEADLESS-2) ;;
     sway3) outputs=(HEADLESS-1 HEADLESS-2 HEADLESS-3) ;;
     *) fail "no layout '$layout'" ;;
   esac
@@ -176,6 +178,18 @@ locker_first() {
 [ -f "$shim" ] || fail "no stall shim at '$shim'"
 start_compositor
 case "$layout" in
+  connections)
+    strace -f -e trace=connect -o "$work/strace" timeout -s INT 6 "$saver" --wayland >/dev/null 2>"$work/traced.err" &
+    traced=$!
+    pids+=("$traced")
+    sleep 3
+    swaymsg create_output >/dev/null || fail "no output plugged in"
+    wait "$traced"
+    count=$(grep -c "connect(.*$WAYLAND_DISPLAY\"" "$work/strace")
+    [ "$count" -ge 1 ] && [ "$count" -le 2 ] || fail "$count connections to the compositor in 6 s"
+    grep -q 'steps aside\|does not start' "$work/traced.err" && fail "the traced saver stepped aside: $(cat "$work/traced.err")"
+    echo "sway, two outputs and a third plugged in: $count connection(s) to the compositor in 6 s"
+    ;;
   sway-nokeyboard)
     lv_launch_recorded "$work" bare "$saver" --wayland || fail "no start"
     pids+=("$LV_RECORDER" "$started")
