@@ -87,7 +87,6 @@ struct Run {
   // When our surfaces last lost a device that held them, while no other of ours has it.
   Clock::time_point focusLostAt = Clock::time_point::max();
   bool restacking = false;  // new surfaces are on their way below a possible locker's
-  std::string socketPath;   // the compositor's; empty if unknown
   WaylandLayer layer = WaylandLayer::Overlay;
   bool surfacesAllowed = false;  // once the first round of globals is in
   EGLDisplay egl = EGL_NO_DISPLAY;

@@ -195,7 +195,6 @@ WaylandProbe ProbeWayland() {
     return probe;
   }
   probe.session = SessionOf(probe.display, path);
-  probe.socketPath = path;
   return probe;
 }
 
@@ -215,7 +214,6 @@ void RunWaylandSaver(LaunchOptions*) {
   wl_registry_add_listener(run.registry, &kRegistryListener, nullptr);
   startupRoundTrip(run);
   if (run.compositor == nullptr || run.layerShell == nullptr) FailStartup("Failed to open window");
-  run.socketPath = gPrepared.socketPath;
   const bool overlay = run.layer == WaylandLayer::Overlay;
   if (overlay) WatchForStalls();
   SetUpEgl(run);

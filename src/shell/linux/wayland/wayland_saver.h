@@ -18,7 +18,6 @@ struct WaylandProbe {
   // Which compositor answered, however its socket was spelt: the socket's device and inode,
   // or its process where the connection came without a path (WAYLAND_SOCKET).
   std::string session;
-  std::string socketPath;  // the socket connected to; empty for WAYLAND_SOCKET
   bool usable() const { return display != nullptr && layerShell; }
 };
 
