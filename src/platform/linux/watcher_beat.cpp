@@ -24,23 +24,24 @@ long long nowMs() {
 
 }  // namespace
 
-void OpenWatcherBeat() {
+bool OpenWatcherBeat() {
   const char* text = std::getenv(kWatcherBeatVariable);
-  if (text == nullptr) return;
+  if (text == nullptr) return false;
   const std::string value = text;
   unsetenv(kWatcherBeatVariable);
   char* end = nullptr;
   errno = 0;
   const long fd = std::strtol(value.c_str(), &end, 10);
-  if (value.empty() || *end != '\0' || errno != 0 || fd < 3 || fd > 1 << 20) return;
+  if (value.empty() || *end != '\0' || errno != 0 || fd < 3 || fd > 1 << 20) return false;
   struct stat info {};
-  if (fstat(static_cast<int>(fd), &info) != 0 || !S_ISFIFO(info.st_mode)) return;
+  if (fstat(static_cast<int>(fd), &info) != 0 || !S_ISFIFO(info.st_mode)) return false;
   const int flags = fcntl(static_cast<int>(fd), F_GETFL);
-  if (flags < 0 || (flags & O_ACCMODE) != O_WRONLY) return;
+  if (flags < 0 || (flags & O_ACCMODE) != O_WRONLY) return false;
   // A watcher that stops reading must never hold up a frame.
   fcntl(static_cast<int>(fd), F_SETFL, flags | O_NONBLOCK);
   fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
   gBeatFd = static_cast<int>(fd);
+  return true;
 }
 
 void BeatToWatcher() {

@@ -10,8 +10,8 @@ constexpr const char* kWatcherBeatVariable = "LUMIVANE_WATCHER_FD";
 
 // At the start: takes the pipe named in the environment (and takes the name out of it, so
 // that nothing this process starts inherits it). Anything but a pipe open for writing is
-// left alone.
-void OpenWatcherBeat();
+// left alone: false then.
+bool OpenWatcherBeat();
 
 // After each frame shown; writes at most a few times a second and never waits.
 void BeatToWatcher();
