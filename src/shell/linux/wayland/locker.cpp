@@ -37,7 +37,7 @@ namespace {
 
 // A device that left our surfaces may come back to another of them (the compositor passes
 // focus among our outputs' surfaces in separate rounds): only this long an absence is a sign.
-constexpr std::chrono::milliseconds kSettle{100};
+constexpr std::chrono::milliseconds kSettle{50};
 // How long a keyboard has to reach one of our surfaces, at the start (after the see-through
 // map) and after it came to the seat; compositors here give it within a round trip.
 constexpr std::chrono::milliseconds kKeyboardWait{500};
