@@ -38,21 +38,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../support/e2e_lib.sh"
 . "$here/../support/sway_lib.sh"
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIP: needs root, to make the unprivileged user that sway (which refuses root) runs as"
-  exit 77
-fi
-work=$(mktemp -d)
-chmod 755 "$work"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  lv_compositors_stop
-  [ -n "${xserver:-}" ] && kill "$xserver" 2>/dev/null && wait "$xserver" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+lv_wayland_case
+lv_case_cleanup() { [ -n "${xserver:-}" ] && kill "$xserver" 2>/dev/null && wait "$xserver" 2>/dev/null; }
 fail() {
   echo "FAIL ($scenario): $*"
   for f in "$work"/*.err; do [ -s "$f" ] && { echo "--- $f"; grep -v 'Plane001' "$f" | head -10; }; done

@@ -25,20 +25,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../support/e2e_lib.sh"
 . "$here/../support/sway_lib.sh"
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIP: needs root, to make the unprivileged user that sway (which refuses root) runs as"
-  exit 77
-fi
-work=$(mktemp -d)
-chmod 755 "$work"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  lv_compositors_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
+lv_wayland_case
 fail() {
   echo "FAIL ($layout): $*"
   for f in "$work"/*.err "$work"/swaylock*.log; do [ -s "$f" ] && { echo "--- $f"; grep -v 'Plane001' "$f" | tail -5; }; done

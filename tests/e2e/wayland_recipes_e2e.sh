@@ -15,23 +15,19 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../support/e2e_lib.sh"
 . "$here/../support/sway_lib.sh"
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIP: needs root, to make the unprivileged user that sway (which refuses root) runs as"
-  exit 77
-fi
-work=$(mktemp -d)
-chmod 755 "$work"
-pids=()
+lv_wayland_case
 group=""
-cleanup() {
-  [ -n "$group" ] && kill -- -"$group" 2>/dev/null
-  pkill -x swaylock 2>/dev/null
-  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  lv_compositors_stop
-  rm -rf "$work"
+# This run's swaylocks (`swaylock -f` leaves the recipe's process group): those of our compositor.
+swaylocks() {
+  local p
+  for p in $(pgrep -x swaylock); do
+    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=${LV_WAYLAND_DIR:-none}" && echo "$p"
+  done
 }
-trap cleanup EXIT
+lv_case_cleanup() {
+  [ -n "$group" ] && kill -- -"$group" 2>/dev/null
+  for p in $(swaylocks); do kill "$p"; done
+}
 fail() {
   echo "FAIL (recipe '$recipe', $outputs output(s)): $*"
   for f in "$work"/recipe.log; do [ -s "$f" ] && { echo "--- $f"; grep -v 'Plane001' "$f" | tail -8; }; done
@@ -77,7 +73,7 @@ drawn() {
 saver_shows() { [ -n "$(savers)" ] && drawn; }
 lock_shown() {
   local o size
-  pgrep -x swaylock >/dev/null || return 1
+  [ -n "$(swaylocks)" ] || return 1
   for o in "${names[@]}"; do
     grim -o "$o" "$work/lock.png" 2>/dev/null || return 1
     size=$(identify -format '%[fx:w*h]' "$work/lock.png")
@@ -113,7 +109,7 @@ for recipe in "${recipes[@]}"; do
     if [ -n "$lock_at" ]; then
       deadline=$((t0 + ${lock_at%.*} * 1000 + 3000))
       until lock_shown; do
-        [ "$(now_ms)" -lt "$deadline" ] || fail "not locked ${lock_at} s and 3 after the start: $(pgrep -x swaylock >/dev/null && echo 'swaylock runs, not shown' || echo 'no swaylock')"
+        [ "$(now_ms)" -lt "$deadline" ] || fail "not locked ${lock_at} s and 3 after the start: $([ -n "$(swaylocks)" ] && echo 'swaylock runs, not shown' || echo 'no swaylock')"
         sleep 0.1
       done
       locked=$(($(now_ms) - t0))
@@ -129,7 +125,7 @@ for recipe in "${recipes[@]}"; do
     fi
     kill -- -"$group" 2>/dev/null
     group=""
-    pkill -x swaylock 2>/dev/null
+    for p in $(swaylocks); do kill "$p"; done
     for p in $(savers); do kill "$p" 2>/dev/null; done
     for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
     pids=()

@@ -163,3 +163,26 @@ lv_sway_ipc_ready() {
 }
 
 lv_sway_outputs_are() { [ "$(swaymsg -t get_outputs 2>/dev/null | grep -c '"name"')" -eq "$1" ]; }
+
+# lv_wayland_case: what every Wayland end-to-end script starts with. Root is needed to make the
+# unprivileged user sway runs as (it refuses root): without it, a skip. Sets $work (a folder
+# readable by that user) and $pids (killed on exit, after lv_case_cleanup when the script
+# defines one), and stops the compositors on exit.
+lv_wayland_case() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: needs root, to make the unprivileged user that sway (which refuses root) runs as"
+    exit 77
+  fi
+  work=$(mktemp -d)
+  chmod 755 "$work"
+  pids=()
+  trap lv_wayland_case_end EXIT
+}
+lv_wayland_case_end() {
+  local p
+  declare -F lv_case_cleanup >/dev/null && lv_case_cleanup
+  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+  lv_compositors_stop
+  rm -rf "$work"
+}
