@@ -22,7 +22,8 @@
 #   desktops  the five lockers in both orders again, on desktops whose own windows look like a
 #             locker's: under i3 (override-redirect frames over nine tenths of a monitor) and
 #             openbox, on one monitor and on two, with and without picom (a full-screen
-#             overlay; xsecurelock maps that overlay itself)
+#             overlay; xsecurelock maps that overlay itself); xautolock under i3 with picom
+#             on two monitors beside them
 # LV_LOCKERS_DESKTOP (i3, openbox, i3-picom, openbox-picom) runs a locker's case under that
 # desktop, and LV_LOCKERS_MONITORS=2 splits the screen into two RandR monitors.
 # Lockers run as the unprivileged user lumivane-lock, who has a password (xtrlock and slock
@@ -295,6 +296,10 @@ case "$case_" in
     pass "every locker case"
     ;;
   desktops)
+    # xautolock's minute under i3 with picom on two monitors, beside the others.
+    LV_LOCKERS_DESKTOP=i3-picom LV_LOCKERS_MONITORS=2 bash "$0" xautolock "$saver" "$desk" "$shim" "$standin_tool" \
+      "$6" >"$out/xautolock.txt" 2>&1 &
+    background=$!
     failed=0
     for setting in "i3 1" "i3-picom 2" "openbox 2" "openbox-picom 1"; do
       read -r d m <<<"$setting"
@@ -304,6 +309,8 @@ case "$case_" in
         [ "${PIPESTATUS[0]}" = 0 ] || failed=1
       done
     done
+    wait "$background" || failed=1
+    sed "s/^/[i3-picom, 2 monitor(s)] /" "$out/xautolock.txt"
     [ "$failed" = 0 ] || fail "a locker lost on a desktop"
     pass "every locker in both orders under i3 and openbox, with and without picom, on one and two monitors"
     ;;
