@@ -82,8 +82,8 @@ int dock(Display* display, int x, int y, int width, int height, const char* colo
 }
 
 bool grabPointer(Display* display, Window window) {
-  return XGrabPointer(display, window, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
-                      CurrentTime) == GrabSuccess;
+  return XGrabPointer(display, window, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) ==
+         GrabSuccess;
 }
 
 int holdKeyboard(Display* display, int seconds, bool pointerToo) {
@@ -109,10 +109,9 @@ int framedLock(Display* display) {
   XSetWindowAttributes attributes{};
   attributes.background_pixel = BlackPixel(display, screen);
   attributes.event_mask = StructureNotifyMask;
-  const Window window =
-      XCreateWindow(display, RootWindow(display, screen), 0, 0, DisplayWidth(display, screen),
-                    DisplayHeight(display, screen), 0, CopyFromParent, InputOutput, CopyFromParent,
-                    CWBackPixel | CWEventMask, &attributes);
+  const Window window = XCreateWindow(display, RootWindow(display, screen), 0, 0, DisplayWidth(display, screen),
+                                      DisplayHeight(display, screen), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                      CWBackPixel | CWEventMask, &attributes);
   Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
   XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&fullScreen), 1);

@@ -90,7 +90,8 @@ DesktopClients CoverWindows::AskDesktop() {
   }
   std::free(error);
   if (named != 0) {
-    const auto ownCheck = xcb_get_property(questions_, 0, named, static_cast<xcb_atom_t>(wmCheck_), XCB_ATOM_WINDOW, 0, 1);
+    const auto ownCheck =
+        xcb_get_property(questions_, 0, named, static_cast<xcb_atom_t>(wmCheck_), XCB_ATOM_WINDOW, 0, 1);
     if (WindowOf(questions_, ownCheck) == named) desktop.windowManager = named;
   }
   return desktop;
@@ -124,7 +125,8 @@ bool CoverWindows::Learn() {
       XWindowAttributes attributes{};
       if (XGetWindowAttributes(display_, children[i], &attributes) == 0) continue;
       const Known window{{attributes.x, attributes.y, attributes.width, attributes.height},
-                         attributes.override_redirect == True, attributes.map_state != IsUnmapped};
+                         attributes.override_redirect == True,
+                         attributes.map_state != IsUnmapped};
       windows_[children[i]] = window;
       if (attributes.map_state == IsViewable && window.overrideRedirect && CoversMonitor(window.place, monitors_) &&
           !MadeByDesktop(children[i], desktop) && !platform::x11::HasProperty(display_, children[i], saverMark_)) {
@@ -177,7 +179,6 @@ bool CoverWindows::CoverShown(const XEvent& event) {
     case DestroyNotify:
       if (event.xdestroywindow.event == root_) windows_.erase(event.xdestroywindow.window);
       return false;
-    default:
-      return false;
+    default: return false;
   }
 }
