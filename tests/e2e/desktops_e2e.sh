@@ -5,13 +5,20 @@
 # the desktop is left as it was.
 #   desktops_e2e.sh DESKTOP SAVER MATCH DESK OUT_DIR
 # DESKTOP
-#   openbox, mutter, kwin, xfwm4   that X11 window manager on a private Xorg (dummy driver) with
-#                                  two RandR outputs, a dock with a strut on top of each monitor
-#                                  and a normal window holding the focus; openbox also starts
-#                                  the saver while another program holds the keyboard, and
-#                                  has xautolock start it; openbox and mutter start i3lock
-#                                  over the running saver (it must lock), and openbox powers
-#                                  the monitors down with DPMS (the saver must end)
+#   openbox, mutter, kwin, xfwm4,  that X11 window manager on a private Xorg (dummy driver) with
+#   i3, bspwm, awesome             two RandR outputs, a dock with a strut on top of each monitor
+#                                  and a normal window holding the focus; openbox and i3 also
+#                                  start the saver while a menu holds the keyboard and the
+#                                  pointer, and start a locker that the manager frames over it
+#                                  (it must lock); openbox has xautolock start it; openbox,
+#                                  mutter and i3 start i3lock over the running saver (it must
+#                                  lock), and openbox powers the monitors down with DPMS (the
+#                                  saver must end)
+# On every desktop one saver then lives through what the desktop does around it (workspaces
+# switched, windows opened there, a full-screen window, a window closing, a compositor
+# starting and restarting, notifications): it keeps running through each, and a key ends it
+# with 0. i3 makes its frames override-redirect, over nine tenths of a monitor, and picom maps
+# a full-screen overlay: neither is a locker.
 #   mutter-xwayland, kwin-xwayland that compositor nested in an Xvfb with two outputs, the
 #                                  saver on its Xwayland (GNOME's and KDE's Wayland sessions)
 # SAVER is lumivane, MATCH lumivane-match-shot, DESK lumivane-x-desk. Needs root (Xorg; the
@@ -71,7 +78,7 @@ monitors_settled() {  # the manager may lay the outputs out anew after it starts
 }
 
 case "$desktop" in
-  openbox | mutter | kwin | xfwm4)
+  openbox | mutter | kwin | xfwm4 | i3 | bspwm | awesome)
     lv_xorg_dummy_start "$out/xorg.log"
     case $? in 0) server=$LV_XORG_PID ;; 2) skip "$LV_WHY" ;; *) server=$LV_XORG_PID && fail "$LV_WHY" ;; esac
     lv_output_on DUMMY0 640 480 0 0 && xrandr --output DUMMY0 --primary || fail "cannot set up the first output"
@@ -81,6 +88,13 @@ case "$desktop" in
       mutter) wm=(mutter --x11 --replace) ;;
       kwin) wm=(kwin_x11 --replace) ;;
       xfwm4) wm=(xfwm4 --replace) ;;
+      # Debian's own configuration, less the programs it starts (a locker among them).
+      i3) grep -v '^exec' /etc/i3/config >"$out/i3.config" && wm=(i3 -c "$out/i3.config") ;;
+      bspwm)
+        printf '#!/bin/sh\nbspc monitor -d 1 2 3 4\n' >"$out/bspwmrc" && chmod +x "$out/bspwmrc"
+        wm=(bspwm -c "$out/bspwmrc")
+        ;;
+      awesome) wm=(awesome) ;;
     esac
     command -v "${wm[0]}" >/dev/null || fail "no ${wm[0]}"
     GSETTINGS_BACKEND=memory setsid dbus-run-session -- "${wm[@]}" >"$out/wm.log" 2>&1 &
@@ -256,19 +270,29 @@ run() {
 run first key match
 if [ "$desktop" = "${desktop%-xwayland}" ]; then
   run second click lit
+  if [ "$desktop" = i3 ] || [ "$desktop" = awesome ]; then
+    # Their focus follows the pointer, which the click took to the other monitor: back to
+    # where it was.
+    read -r w h x y <<<"$(shown_at 0)"
+    xdotool mousemove $((x + w / 2)) $((y + h / 2))
+    sleep 0.5
+  fi
   [ "$(xdotool getwindowfocus 2>/dev/null)" = "$focus_before" ] ||
     fail "the focus did not come back to $focus_before (now $(xdotool getwindowfocus 2>/dev/null))"
   pass "the focus is back on window $focus_before"
   [ "$(states)" = "$states_before" ] || { diff <(echo "$states_before") <(states); fail "window states changed"; }
   pass "no window's state changed, no mode changed"
 fi
-if [ "$desktop" = openbox ]; then
-  # Another program holds the keyboard when the saver starts, and lets go 3 s later.
-  "$desk" hold-keyboard 3 >"$out/holder.out" 2>&1 &
+if [ "$desktop" = openbox ] || [ "$desktop" = i3 ]; then
+  # A menu holds the keyboard and the pointer when the saver starts, and lets go 3 s later.
+  # Under i3, whose frames cover the monitors, this once read as a locker's.
+  "$desk" hold-input 3 >"$out/holder.out" 2>&1 &
   holder=$!
   pids+=("$holder")
   poll 5 grep -q ready "$out/holder.out" || fail "the holder did not take the keyboard"
   run held key held
+fi
+if [ "$desktop" = openbox ]; then
   # The README's line for desktops without a locker: xautolock starts it (asked to lock now
   # rather than after its shortest idle time, a minute), a key ends it.
   xautolock -time 10 -locker "$saver /s" >"$out/xautolock.log" 2>&1 &
@@ -285,7 +309,7 @@ if [ "$desktop" = openbox ]; then
 fi
 # A screen locker that starts while the saver runs locks the session: the saver ends with 0
 # and the locker holds the keyboard and shows its own colour on every monitor.
-if [ "$desktop" = openbox ] || [ "$desktop" = mutter ]; then
+if [ "$desktop" = openbox ] || [ "$desktop" = mutter ] || [ "$desktop" = i3 ]; then
   lv_launch_recorded "$out" locked "$saver" /s || fail "locked: the saver did not start"
   pids+=("$LV_RECORDER")
   poll 60 lit "$out/locked-lit.png" || fail "locked: not every monitor shows the saver"
@@ -329,4 +353,120 @@ elif [ "$desktop" = openbox ]; then
   pass "dpms: monitors off, the saver ended with code 0 after $((($(cat "$out/dpms.ended") - t0) / 1000000)) ms: $(cat "$out/dpms.err")"
   xset dpms force on
 fi
+if [ "$desktop" = openbox ] || [ "$desktop" = i3 ]; then
+  # A locker that the window manager frames (a managed full-screen window, then its grabs):
+  # the frame is the manager's, but the grab is the locker's own, and the locker must lock.
+  lv_launch_recorded "$out" framed "$saver" /s || fail "framed: the saver did not start"
+  pids+=("$LV_RECORDER")
+  poll 60 lit "$out/framed-lit.png" || fail "framed: not every monitor shows the saver"
+  t0=$(date +%s%N)
+  "$desk" framed-lock >"$out/framed-lock.out" 2>"$out/framed-lock.log" &
+  framed_pid=$!
+  pids+=("$framed_pid")
+  poll 10 test -s "$out/framed.status" || fail "framed: the saver still runs 10 s after the locker started"
+  [ "$(cat "$out/framed.status")" = "code 0" ] || fail "framed: the saver ended with $(cat "$out/framed.status")"
+  poll 5 grep -q locked "$out/framed-lock.out" || fail "framed: the framed locker never held the keyboard and pointer"
+  pass "framed: a locker the manager frames locked; the saver ended with code 0 after $((($(cat "$out/framed.ended") - t0) / 1000000)) ms: $(cat "$out/framed.err")"
+  kill "$framed_pid"
+  wait "$framed_pid" 2>/dev/null
+fi
+
+# ---- the desktop going on under one saver ---------------------------------------------------
+# Each event, then a moment for the saver to misjudge it: it must still run.
+bus_out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || fail "sweep: no session bus"
+export DBUS_SESSION_BUS_ADDRESS=$(echo "$bus_out" | sed -n 1p)
+pids+=("$(echo "$bus_out" | sed -n 2p)")
+dunst >"$out/dunst.log" 2>&1 &
+pids+=($!)
+window_shown() { xdotool search --onlyvisible --classname "^$1\$" >/dev/null 2>&1; }
+workspace() {  # workspace N (1 is the first)
+  case "$desktop" in
+    i3) i3-msg -q "workspace $1" ;;
+    bspwm) bspc desktop -f "^$1" ;;
+    *) xdotool set_desktop $(($1 - 1)) ;;
+  esac
+}
+compositor_runs() { xdotool search --classname '^picom$' >/dev/null 2>&1; }
+picom_settled() { compositor_runs || ! kill -0 "$picom_pid" 2>/dev/null; }
+start_picom() {  # start_picom ARGS...: false when another compositor keeps it from starting
+  picom "$@" >"$out/picom.log" 2>&1 &
+  picom_pid=$!
+  pids+=("$picom_pid")
+  poll 10 picom_settled
+  compositor_runs && kill -0 "$picom_pid" 2>/dev/null && return 0
+  grep -q "composite manager is already running" "$out/picom.log" || fail "sweep: picom failed: $(cat "$out/picom.log")"
+  return 1
+}
+events=0
+survived() {  # survived EVENT: the saver still runs a while after it
+  sleep 1
+  [ -s "$out/sweep.status" ] && fail "sweep: the saver ended after '$1': $(cat "$out/sweep.status"): $(cat "$out/sweep.err")"
+  events=$((events + 1))
+  pass "sweep: kept running through: $1"
+}
+# Two windows side by side (i3 splits the monitor between them) on the first workspace.
+xdotool set_num_desktops 4 2>/dev/null
+workspace 1
+xterm -name LvSweepA &
+pids+=($!)
+sweep_a=$!
+xterm -name LvSweepB &
+pids+=($!)
+poll 10 window_shown LvSweepB || fail "sweep: the test windows did not open"
+sleep 0.5
+lv_launch_recorded "$out" sweep "$saver" /s || fail "sweep: the saver did not start"
+pids+=("$LV_RECORDER")
+poll 60 lit "$out/sweep-lit.png" || fail "sweep: not every monitor shows the saver"
+sleep 1
+desktop_before=$(xdotool get_desktop 2>/dev/null)
+workspace 4
+desktop_moved() { [ "$(xdotool get_desktop 2>/dev/null)" != "$desktop_before" ]; }
+poll 3 desktop_moved || echo "NOT CHECKED ($desktop): the workspace did not change (still $desktop_before)"
+survived "a switch to another workspace"
+xterm -name LvSweepC &
+pids+=($!)
+poll 10 window_shown LvSweepC || fail "sweep: no window opened on the other workspace"
+survived "a window opening on another workspace"
+workspace 1
+survived "a switch back"
+xterm -name LvSweepF -fullscreen &
+sweep_full=$!
+pids+=("$sweep_full")
+poll 10 window_shown LvSweepF || fail "sweep: the full-screen window did not open"
+survived "a full-screen window opening"
+kill "$sweep_full"
+survived "the full-screen window closing"
+kill "$sweep_a"
+survived "one of two windows side by side closing (the other grows)"
+notify-send -t 3000 "Lumivane test" "a notification over the saver" || fail "sweep: notify-send failed"
+poll 5 xdotool search --onlyvisible --classname '^Dunst$' >/dev/null || echo "note ($desktop): dunst showed no window"
+survived "a notification"
+if start_picom --backend xrender; then
+  survived "a compositor starting (picom)"
+  kill "$picom_pid"
+  wait "$picom_pid" 2>/dev/null
+  start_picom --backend xrender --unredir-if-possible || fail "sweep: picom did not start again: $(cat "$out/picom.log")"
+  survived "the compositor restarting (picom --unredir-if-possible)"
+  notify-send -t 3000 "Lumivane test" "a notification under picom" || fail "sweep: notify-send failed"
+  survived "a notification under picom"
+  # Under --unredir-if-possible a full-screen window unmaps the overlay, and its end maps it again.
+  xterm -name LvSweepG -fullscreen &
+  sweep_full=$!
+  pids+=("$sweep_full")
+  poll 10 window_shown LvSweepG || fail "sweep: the full-screen window did not open under picom"
+  survived "a full-screen window opening under picom"
+  kill "$sweep_full"
+  survived "the full-screen window closing under picom"
+  kill "$picom_pid"
+  wait "$picom_pid" 2>/dev/null
+  survived "the compositor ending"
+else
+  echo "NOT CHECKED ($desktop): this desktop composites itself, so picom does not start: $(tail -1 "$out/picom.log")"
+fi
+poll 10 lit "$out/sweep-end.png" || fail "sweep: the saver no longer covers every monitor (see $out/sweep-end.png)"
+t0=$(date +%s%N)
+DISPLAY=$shown xdotool key x
+poll 10 test -s "$out/sweep.status" || fail "sweep: still running 10 s after a key"
+[ "$(cat "$out/sweep.status")" = "code 0" ] || fail "sweep: a key ended it with $(cat "$out/sweep.status")"
+pass "sweep: $events events kept it running; a key then ended it with code 0 after $((($(cat "$out/sweep.ended") - t0) / 1000000)) ms"
 echo "PASS ($desktop)"

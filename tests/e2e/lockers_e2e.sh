@@ -19,11 +19,20 @@
 #             has an Xvfb of its own)
 #   logind    a stand-in for logind on a bus of its own: the session's Lock and the system's
 #             PrepareForSleep(true) each end the saver
+#   desktops  the five lockers in both orders again, on desktops whose own windows look like a
+#             locker's: under i3 (override-redirect frames over nine tenths of a monitor) and
+#             openbox, on one monitor and on two, with and without picom (a full-screen
+#             overlay; xsecurelock maps that overlay itself); xautolock under i3 with picom
+#             on two monitors beside them
+# LV_LOCKERS_DESKTOP (i3, openbox, i3-picom, openbox-picom) runs a locker's case under that
+# desktop, and LV_LOCKERS_MONITORS=2 splits the screen into two RandR monitors.
 # Lockers run as the unprivileged user lumivane-lock, who has a password (xtrlock and slock
 # need one; slock and xsecurelock refuse root). Needs root to make that user.
 set -u
 case_=$1 saver=$2 desk=$3 shim=$4 standin_tool=$5
-out=$6/lockers_$case_
+desktop=${LV_LOCKERS_DESKTOP:-}
+monitors=${LV_LOCKERS_MONITORS:-1}
+out=$6/lockers_$case_${desktop:+_${desktop}_$monitors}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../support/e2e_lib.sh"
 mkdir -p "$out"
@@ -58,6 +67,31 @@ echo "$user:$password" | chpasswd || fail "cannot set the password of $user"
 
 lv_own_xvfb 40 89 640x480x24 || fail "no Xvfb"
 xsetroot -solid "$desktop_colour"
+if [ "$monitors" = 2 ]; then
+  # Two RandR 1.5 monitors on the one screen, as i3 and the saver's watch both read them.
+  xrandr --setmonitor lv-left 320/0x480/0+0+0 screen >/dev/null &&
+    xrandr --setmonitor lv-right 320/0x480/0+320+0 none >/dev/null || fail "cannot split the screen"
+fi
+case "$desktop" in
+  "") ;;
+  i3 | i3-picom | openbox | openbox-picom)
+    if [ "${desktop%-picom}" = i3 ]; then
+      grep -v '^exec' /etc/i3/config >"$out/i3.config"  # Debian's, less the programs it starts
+      i3 -c "$out/i3.config" >"$out/wm.log" 2>&1 &
+    else
+      openbox >"$out/wm.log" 2>&1 &
+    fi
+    pids+=($!)
+    wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    poll 20 wm_running || fail "the window manager did not start"
+    if [ "$desktop" != "${desktop%-picom}" ]; then
+      picom --backend xrender >"$out/picom.log" 2>&1 &
+      pids+=($!)
+      poll 10 xdotool search --classname '^picom$' >/dev/null || fail "picom did not start"
+    fi
+    ;;
+  *) fail "no such desktop: $desktop" ;;
+esac
 export LIBGL_ALWAYS_SOFTWARE=1
 
 shot() { import -window root "$out/$1.png" 2>/dev/null; }
@@ -67,6 +101,10 @@ shows_colour() {  # shows_colour NAME COLOUR: most of the screen has that colour
 }
 shows_effect() { shot "$1" && [ "$(lv_bright "$out/$1.png" 640 480 0 0)" -gt 500 ]; }
 shows_no_effect() { shot "$1" && [ "$(lv_bright "$out/$1.png" 640 480 0 0)" -lt 50 ]; }
+# The unlocked desktop: the root's colour; picom paints a root without a pixmap grey instead.
+desktop_shown() {
+  if [ "$desktop" != "${desktop%-picom}" ]; then shows_colour "$1" 808080; else shows_colour "$1" "${desktop_colour#\#}"; fi
+}
 keyboard_held() { [ "$("$desk" keyboard-free 2>/dev/null)" = held ]; }
 saver_ended() { [ -s "$out/$started_name.status" ]; }
 now_ns() { date +%s%N; }
@@ -173,7 +211,7 @@ saver_first() {
   poll 5 lock_shown first-locked || fail "saver first: the screen does not show the lock ($out/first-locked.png)"
   report "$case_ saver-first: locked; screen: the lock; saver: $(cat "$out/saver_first.status"), ${ms} ms after the locker started; line: $(head -c 200 "$out/saver_first.err")"
   unlock
-  poll 5 shows_colour first-unlocked "${desktop_colour#\#}" || fail "saver first: after the unlock the desktop is not shown"
+  poll 5 desktop_shown first-unlocked || fail "saver first: after the unlock the desktop is not shown"
 }
 # The saver's own grab is a grab too: wait for it quietly, without probing it with a grab of ours
 # (the saver would rightly step aside for that). Its pointer grab hides the cursor; nothing
@@ -195,7 +233,7 @@ locker_first() {
   lock_shown second-locked || fail "locker first: the screen does not show the lock ($out/second-locked.png)"
   report "$case_ locker-first: locked; screen: the lock; saver: $(cat "$out/locker_first.status"); line: $(cat "$out/locker_first.err")"
   unlock
-  poll 5 shows_colour second-unlocked "${desktop_colour#\#}" || fail "locker first: after the unlock the desktop is not shown"
+  poll 5 desktop_shown second-unlocked || fail "locker first: after the unlock the desktop is not shown"
 }
 
 case "$case_" in
@@ -256,6 +294,25 @@ case "$case_" in
     cat "$out/xautolock.txt"
     [ "$failed" = 0 ] || fail "a case failed"
     pass "every locker case"
+    ;;
+  desktops)
+    # xautolock's minute under i3 with picom on two monitors, beside the others.
+    LV_LOCKERS_DESKTOP=i3-picom LV_LOCKERS_MONITORS=2 bash "$0" xautolock "$saver" "$desk" "$shim" "$standin_tool" \
+      "$6" >"$out/xautolock.txt" 2>&1 &
+    background=$!
+    failed=0
+    for setting in "i3 1" "i3-picom 2" "openbox 2" "openbox-picom 1"; do
+      read -r d m <<<"$setting"
+      for c in i3lock xsecurelock slock xtrlock xscreensaver; do
+        LV_LOCKERS_DESKTOP=$d LV_LOCKERS_MONITORS=$m bash "$0" "$c" "$saver" "$desk" "$shim" "$standin_tool" "$6" |
+          sed "s/^/[$d, $m monitor(s)] /"
+        [ "${PIPESTATUS[0]}" = 0 ] || failed=1
+      done
+    done
+    wait "$background" || failed=1
+    sed "s/^/[i3-picom, 2 monitor(s)] /" "$out/xautolock.txt"
+    [ "$failed" = 0 ] || fail "a locker lost on a desktop"
+    pass "every locker in both orders under i3 and openbox, with and without picom, on one and two monitors"
     ;;
   i3lock | xsecurelock | slock | xtrlock | xscreensaver)
     saver_first

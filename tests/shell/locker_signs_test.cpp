@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -48,6 +49,36 @@ TEST(SameClient, TheBitsAboveTheMask) {
   EXPECT_TRUE(SameClient(0x600007, 0x600000, 0x1FFFFF));
   EXPECT_FALSE(SameClient(0x800009, 0x600000, 0x1FFFFF));
   EXPECT_FALSE(SameClient(0x3F, 0x600000, 0x1FFFFF));  // the server's own (the overlay window)
+}
+
+struct MakerCase {
+  const char* what;
+  std::uint64_t id;
+  bool desktop;
+};
+
+// Ids as an Xvfb under i3 with picom hands them out: i3's check window 0x200064, picom's
+// selection window 0xc00004, a mask of 0x1FFFFF.
+TEST(MadeByDesktop, TheWindowManagersTheCompositorsAndTheServersOwn) {
+  const DesktopClients desktop{0x1FFFFF, 0x200064, 0xc00004};
+  const MakerCase cases[] = {
+      {"i3's frame of a tiled window", 0x200081, true},
+      {"i3's client base, as RECORD reports a grab of its", 0x200000, true},
+      {"picom's window", 0xc00007, true},
+      {"the Composite overlay window (the server's)", 0x3f, true},
+      {"a server resource with its high bit", 0x4000003f, true},
+      {"i3lock's window", 0xe00002, false},
+      {"a locker one client number above the window manager", 0x400001, false},
+  };
+  for (const MakerCase& c : cases) EXPECT_EQ(MadeByDesktop(c.id, desktop), c.desktop) << c.what;
+}
+
+TEST(MadeByDesktop, WithoutAWindowManagerOrCompositorOnlyTheServersOwn) {
+  const DesktopClients none{0x1FFFFF, 0, 0};
+  EXPECT_TRUE(MadeByDesktop(0x3f, none));
+  EXPECT_FALSE(MadeByDesktop(0x200081, none));
+  // No mask known (no connection to ask): every window counts, as before anything was known.
+  EXPECT_FALSE(MadeByDesktop(0x3f, DesktopClients{}));
 }
 
 }  // namespace

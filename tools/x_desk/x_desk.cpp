@@ -3,11 +3,19 @@
 //                                                   top of its monitor, above normal windows
 //   lumivane-x-desk hold-keyboard SECONDS           holds an active keyboard grab, as an open
 //                                                   menu does, then lets go ("released")
+//   lumivane-x-desk hold-input SECONDS              the same with the pointer too, as a menu
+//                                                   holds both
+//   lumivane-x-desk framed-lock                     a stand-in for a locker that the window
+//                                                   manager frames: a managed full-screen
+//                                                   window, then the keyboard and pointer
+//                                                   grabs, tried for 2 s as lockers try them
+//                                                   ("locked" once both are held)
 //   lumivane-x-desk keyboard-free                   whether another client may grab the
 //                                                   keyboard now: prints "free" (status 0)
 //                                                   or "held" (status 1), as a locker would
 //                                                   find it
-// Each prints "ready" once it stands, and runs until killed or its time is up.
+// Each prints "ready" once it stands ("locked" for framed-lock), and runs until killed or its
+// time is up.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -23,6 +31,8 @@ int usage() {
   std::fprintf(stderr,
                "usage: lumivane-x-desk dock X Y WIDTH HEIGHT #RRGGBB\n"
                "       lumivane-x-desk hold-keyboard SECONDS\n"
+               "       lumivane-x-desk hold-input SECONDS\n"
+               "       lumivane-x-desk framed-lock\n"
                "       lumivane-x-desk keyboard-free\n");
   return 2;
 }
@@ -71,10 +81,16 @@ int dock(Display* display, int x, int y, int width, int height, const char* colo
   while (true) XNextEvent(display, &event);
 }
 
-int holdKeyboard(Display* display, int seconds) {
+bool grabPointer(Display* display, Window window) {
+  return XGrabPointer(display, window, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) ==
+         GrabSuccess;
+}
+
+int holdKeyboard(Display* display, int seconds, bool pointerToo) {
   const Window root = DefaultRootWindow(display);
-  if (XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess) {
-    std::fprintf(stderr, "lumivane-x-desk: the keyboard is held already\n");
+  if (XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess ||
+      (pointerToo && !grabPointer(display, root))) {
+    std::fprintf(stderr, "lumivane-x-desk: the keyboard or the pointer is held already\n");
     return 1;
   }
   XSync(display, False);
@@ -82,9 +98,43 @@ int holdKeyboard(Display* display, int seconds) {
   std::fflush(stdout);
   sleep(static_cast<unsigned>(seconds));
   XUngrabKeyboard(display, CurrentTime);
+  XUngrabPointer(display, CurrentTime);
   XSync(display, False);
   std::printf("released\n");
   return 0;
+}
+
+int framedLock(Display* display) {
+  const int screen = DefaultScreen(display);
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = BlackPixel(display, screen);
+  attributes.event_mask = StructureNotifyMask;
+  const Window window = XCreateWindow(display, RootWindow(display, screen), 0, 0, DisplayWidth(display, screen),
+                                      DisplayHeight(display, screen), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                      CWBackPixel | CWEventMask, &attributes);
+  Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&fullScreen), 1);
+  XStoreName(display, window, "lumivane-test-framed-lock");
+  XMapWindow(display, window);
+  waitForMap(display, window);
+  bool keyboard = false, pointer = false;
+  for (int tries = 0; tries < 40 && !(keyboard && pointer); ++tries) {
+    if (!keyboard) {
+      keyboard = XGrabKeyboard(display, window, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    }
+    if (!pointer) pointer = grabPointer(display, window);
+    if (!(keyboard && pointer)) usleep(50000);
+  }
+  if (!(keyboard && pointer)) {
+    std::fprintf(stderr, "lumivane-x-desk: cannot grab the %s\n", keyboard ? "pointer" : "keyboard");
+    return 1;
+  }
+  XSync(display, False);
+  std::printf("locked\n");
+  std::fflush(stdout);
+  XEvent event;
+  while (true) XNextEvent(display, &event);
 }
 
 int keyboardFree(Display* display) {
@@ -108,7 +158,9 @@ int main(int argc, char** argv) {
   if (std::strcmp(argv[1], "dock") == 0 && argc == 7) {
     return dock(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), argv[6]);
   }
-  if (std::strcmp(argv[1], "hold-keyboard") == 0 && argc == 3) return holdKeyboard(display, std::atoi(argv[2]));
+  if (std::strcmp(argv[1], "hold-keyboard") == 0 && argc == 3) return holdKeyboard(display, std::atoi(argv[2]), false);
+  if (std::strcmp(argv[1], "hold-input") == 0 && argc == 3) return holdKeyboard(display, std::atoi(argv[2]), true);
+  if (std::strcmp(argv[1], "framed-lock") == 0 && argc == 2) return framedLock(display);
   if (std::strcmp(argv[1], "keyboard-free") == 0 && argc == 2) return keyboardFree(display);
   return usage();
 }

@@ -36,6 +36,17 @@ bool TrapErrors(Display* display, const std::function<bool()>& requests) {
 
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
+bool HasProperty(Display* display, Window window, Atom property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool read = XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType, &type, &format, &items,
+                                       &after, &data) == Success;
+  if (data != nullptr) XFree(data);
+  return read && type != None;
+}
+
 bool SetOverrideRedirect(Display* display, Window window) {
   return TrapErrors(display, [&] {
     XSetWindowAttributes attributes{};

@@ -19,6 +19,10 @@ constexpr bool IsWindowId(std::uint64_t value) { return value != 0 && value <= k
 // error handler in place before is back afterwards.
 bool TrapErrors(Display* display, const std::function<bool()>& requests);
 
+// Whether the window has the property. Raises an X error if the window is gone: call it
+// under TrapErrors.
+bool HasProperty(Display* display, Window window, Atom property);
+
 // An error handler that drops every error.
 int IgnoreErrors(Display* display, XErrorEvent* event);
 

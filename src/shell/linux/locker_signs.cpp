@@ -20,3 +20,15 @@ bool CoversMonitor(const platform::ScreenRect& window, const std::vector<platfor
 }
 
 bool XScreensaverHoldsScreen(const std::vector<std::uint64_t>& status) { return !status.empty() && status[0] != 0; }
+
+bool MadeByDesktop(std::uint64_t id, const DesktopClients& desktop) {
+  if (desktop.mask == 0) return false;
+  // Client numbers sit in the 29 bits of an id above the mask; the server's own ids may also
+  // carry a bit above those 29.
+  constexpr std::uint64_t kIdBits = 0x1FFFFFFF;
+  if ((id & kIdBits & ~desktop.mask) == 0) return true;
+  for (const std::uint64_t made : {desktop.windowManager, desktop.compositor}) {
+    if (made != 0 && SameClient(id, made, desktop.mask)) return true;
+  }
+  return false;
+}

@@ -12,7 +12,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xproto.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/dpms.h>
 #include <X11/extensions/record.h>
 #include <X11/extensions/scrnsaver.h>
@@ -23,13 +22,13 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/linux/process_linux.h"
 #include "platform/linux/watcher_beat.h"
 #include "platform/linux/x11.h"
 #include "shell/full_screen.h"
+#include "shell/linux/cover_windows_x11.h"
 #include "shell/linux/locker_signs.h"
 
 extern "C" Display* glfwGetX11Display(void);
@@ -45,35 +44,19 @@ constexpr auto kFirstFrameStall = std::chrono::seconds(20);
 // DPMS sends no event when the monitors power down: it is asked this often.
 constexpr auto kPowerLook = std::chrono::seconds(1);
 
-struct Known {
-  platform::ScreenRect place;
-  bool overrideRedirect;
-  bool mapped;
-};
-
 struct Watch {
   Display* display = nullptr;  // the watch's own connection, used by the watch's thread alone
   Window root = 0;
-  std::vector<platform::ScreenRect> monitors;
   int screenSaverEvent = -1;
   bool dpms = false;
   Atom xscreensaverStatus = None;
-  // Top-level windows as the events tell them: the watch's thread asks Xlib nothing about a
-  // single window, since a window may be gone by the time the question arrives, and an X
-  // error on this connection would go to a process-wide handler that the GLFW thread may
-  // have swapped.
-  std::unordered_map<Window, Known> windows;
-  unsigned long ownBase = 0;
-  unsigned long ownMask = 0;
+  CoverWindows covers;
   // Another client's attempt at an active grab of the keyboard or the pointer, through the
   // RECORD extension: xscreensaver's lock makes no window and sets no property until its grab
   // has succeeded, and every locker grabs.
   Display* recordData = nullptr;
-  // Another full-screen copy of this saver (started beside it by hand, or by two idle
-  // starters) is no locker: its windows carry kSaverMark. Asked over XCB, whose errors come
-  // back as values: the window may be gone by then.
+  // The watch's questions about single windows, over XCB, whose errors come back as values.
   xcb_connection_t* questions = nullptr;
-  Atom saverMark = None;
   sd_bus* systemBus = nullptr;
 };
 
@@ -83,54 +66,6 @@ std::atomic<Clock::rep> gFrameDeadline{0};
 
 [[noreturn]] void StepAside(const char* why) {
   platform::EndNowWithLine((std::string("lumivane: ") + why + ": the saver steps aside\n").c_str());
-}
-
-bool Covers(const platform::ScreenRect& place) { return CoversMonitor(place, gWatch.monitors); }
-
-bool OthersWindow(Window window) { return gWatch.ownMask == 0 || !SameClient(window, gWatch.ownBase, gWatch.ownMask); }
-
-bool MarkedAsSaver(Window window) {
-  if (gWatch.questions == nullptr || gWatch.saverMark == None) return false;
-  const xcb_get_property_cookie_t cookie =
-      xcb_get_property(gWatch.questions, 0, static_cast<xcb_window_t>(window),
-                       static_cast<xcb_atom_t>(gWatch.saverMark), XCB_ATOM_ANY, 0, 0);
-  xcb_generic_error_t* error = nullptr;
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(gWatch.questions, cookie, &error);
-  const bool marked = reply != nullptr && reply->type != XCB_NONE;
-  std::free(reply);
-  std::free(error);
-  return marked;
-}
-
-// A locker's window: another client's, out of the window manager's hands, over a monitor,
-// and not another copy of this saver.
-bool LockerWindow(Window window, const Known& known) {
-  return known.overrideRedirect && OthersWindow(window) && Covers(known.place) && !MarkedAsSaver(window);
-}
-
-// Whether the client whose resources have this base shows a window of another copy of this saver.
-bool ClientIsSaver(unsigned long base) {
-  for (const auto& [window, known] : gWatch.windows) {
-    if (known.mapped && SameClient(window, base, gWatch.ownMask) && MarkedAsSaver(window)) return true;
-  }
-  return false;
-}
-
-std::vector<platform::ScreenRect> MonitorsOf(Display* display, Window root) {
-  std::vector<platform::ScreenRect> monitors;
-  XWindowAttributes rootAttributes{};
-  if (XGetWindowAttributes(display, root, &rootAttributes) != 0) {
-    monitors.push_back({0, 0, rootAttributes.width, rootAttributes.height});  // the whole screen
-  }
-  int opcode = 0, event = 0, error = 0;
-  if (XQueryExtension(display, "RANDR", &opcode, &event, &error) != True) return monitors;
-  int major = 0, minor = 0;
-  if (XRRQueryVersion(display, &major, &minor) == 0 || (major == 1 && minor < 5)) return monitors;
-  int count = 0;
-  XRRMonitorInfo* list = XRRGetMonitors(display, root, True, &count);
-  for (int i = 0; i < count; ++i) monitors.push_back({list[i].x, list[i].y, list[i].width, list[i].height});
-  if (list != nullptr) XRRFreeMonitors(list);
-  return monitors;
 }
 
 const char* XScreensaverReason(Display* display) {
@@ -219,8 +154,8 @@ void WatchLogind() {
 // ---- RECORD: grabs asked for by others -------------------------------------------------------
 
 void OnRecorded(XPointer, XRecordInterceptData* data) {
-  const bool othersGrab = data->category == XRecordFromClient && data->data != nullptr && OthersWindow(data->id_base) &&
-                          !ClientIsSaver(data->id_base);
+  const bool othersGrab =
+      data->category == XRecordFromClient && data->data != nullptr && gWatch.covers.GrabIsSign(data->id_base);
   XRecordFreeData(data);
   if (othersGrab) StepAside("another program is taking the keyboard, as a screen locker does");
 }
@@ -253,58 +188,14 @@ void WatchGrabs(Display* display) {
 
 void Judge(const XEvent& event) {
   Watch& w = gWatch;
-  switch (event.type) {
-    case CreateNotify: {
-      const XCreateWindowEvent& e = event.xcreatewindow;
-      if (e.parent != w.root) return;
-      // Not yet a sign: a window is marked only after it is made. slock, which makes its
-      // window before it grabs, shows itself by its grab.
-      w.windows[e.window] = Known{{e.x, e.y, e.width, e.height}, e.override_redirect == True, false};
-      return;
+  if (w.covers.CoverShown(event)) StepAside("a screen locker covers the screen");
+  if (event.type == PropertyNotify) {
+    if (event.xproperty.window == w.root && event.xproperty.atom == w.xscreensaverStatus) {
+      if (const char* why = XScreensaverReason(w.display)) StepAside(why);
     }
-    case ConfigureNotify: {
-      const XConfigureEvent& e = event.xconfigure;
-      if (e.event != w.root) return;
-      if (e.window == w.root) {
-        w.monitors = MonitorsOf(w.display, w.root);
-        return;
-      }
-      Known& known = w.windows[e.window];
-      known.place = {e.x, e.y, e.width, e.height};
-      known.overrideRedirect = e.override_redirect == True;
-      if (known.mapped && LockerWindow(e.window, known)) StepAside("a screen locker covers the screen");
-      return;
-    }
-    case MapNotify: {
-      const XMapEvent& e = event.xmap;
-      if (e.event != w.root) return;
-      auto found = w.windows.find(e.window);
-      if (found == w.windows.end()) return;
-      found->second.mapped = true;
-      found->second.overrideRedirect = e.override_redirect == True;
-      if (LockerWindow(e.window, found->second)) StepAside("a screen locker covers the screen");
-      return;
-    }
-    case UnmapNotify:
-      if (event.xunmap.event == w.root) {
-        auto found = w.windows.find(event.xunmap.window);
-        if (found != w.windows.end()) found->second.mapped = false;
-      }
-      return;
-    case DestroyNotify:
-      if (event.xdestroywindow.event == w.root) w.windows.erase(event.xdestroywindow.window);
-      return;
-    case PropertyNotify:
-      if (event.xproperty.window == w.root && event.xproperty.atom == w.xscreensaverStatus) {
-        if (const char* why = XScreensaverReason(w.display)) StepAside(why);
-      }
-      return;
-    default:
-      if (w.screenSaverEvent >= 0 && event.type == w.screenSaverEvent) {
-        const auto& e = reinterpret_cast<const XScreenSaverNotifyEvent&>(event);
-        if (e.state == ScreenSaverOn) StepAside("the X server blanked the screen");
-      }
-      return;
+  } else if (w.screenSaverEvent >= 0 && event.type == w.screenSaverEvent) {
+    const auto& e = reinterpret_cast<const XScreenSaverNotifyEvent&>(event);
+    if (e.state == ScreenSaverOn) StepAside("the X server blanked the screen");
   }
 }
 
@@ -356,48 +247,6 @@ void SetFrameDeadline(Clock::duration fromNow) {
   gFrameDeadline.store((Clock::now() + fromNow).time_since_epoch().count());
 }
 
-// Untrapped: the caller traps the errors of a whole look at once.
-bool HasProperty(Display* display, Window window, Atom property) {
-  Atom type = None;
-  int format = 0;
-  unsigned long items = 0, after = 0;
-  unsigned char* data = nullptr;
-  const bool read = XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType, &type, &format, &items,
-                                       &after, &data) == Success;
-  if (data != nullptr) XFree(data);
-  return read && type != None;
-}
-
-// Learns the top-level windows there are, and whether another client's override-redirect
-// window covers a monitor. Only here, before the watch's thread runs, does the connection ask
-// about single windows, each under an error trap.
-bool AnotherCoverStands(Display* display) {
-  Watch& w = gWatch;
-  Window rootReturn = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned count = 0;
-  if (XQueryTree(display, w.root, &rootReturn, &parent, &children, &count) == 0) return false;
-  bool cover = false;
-  // One trap for the whole look: a window gone meanwhile fails its own requests, and only them.
-  platform::x11::TrapErrors(display, [&] {
-    for (unsigned i = 0; i < count; ++i) {
-      XWindowAttributes attributes{};
-      if (XGetWindowAttributes(display, children[i], &attributes) == 0) continue;
-      const Known window{{attributes.x, attributes.y, attributes.width, attributes.height},
-                         attributes.override_redirect == True,
-                         attributes.map_state != IsUnmapped};
-      w.windows[children[i]] = window;
-      if (attributes.map_state == IsViewable && window.overrideRedirect && Covers(window.place) &&
-          !HasProperty(display, children[i], w.saverMark)) {
-        cover = true;
-      }
-    }
-    return true;
-  });
-  if (children != nullptr) XFree(children);
-  return cover;
-}
-
 // A daemon that was killed while it held the screen leaves its status behind: only a running
 // daemon, whose window carries its version, counts.
 bool XScreensaverDaemonRuns(Display* display) {
@@ -409,7 +258,7 @@ bool XScreensaverDaemonRuns(Display* display) {
   if (XQueryTree(display, gWatch.root, &rootReturn, &parent, &children, &count) == 0) return false;
   bool runs = false;
   platform::x11::TrapErrors(display, [&] {
-    for (unsigned i = 0; i < count && !runs; ++i) runs = HasProperty(display, children[i], version);
+    for (unsigned i = 0; i < count && !runs; ++i) runs = platform::x11::HasProperty(display, children[i], version);
     return true;
   });
   if (children != nullptr) XFree(children);
@@ -442,8 +291,12 @@ bool ScreenIsFree() {
   }
   w.dpms = DPMSQueryExtension(display, &event, &error) && DPMSCapable(display);
   w.xscreensaverStatus = XInternAtom(display, "_SCREENSAVER_STATUS", False);
-  w.saverMark = XInternAtom(display, platform::x11::kSaverMark, False);
-  w.monitors = MonitorsOf(display, w.root);
+  w.questions = xcb_connect(DisplayString(display), nullptr);
+  if (xcb_connection_has_error(w.questions) != 0) {
+    xcb_disconnect(w.questions);
+    w.questions = nullptr;
+  }
+  w.covers.Open(display, w.questions);
   gWatchOpen = true;
 
   const char* why = XScreensaverReason(display);
@@ -452,18 +305,13 @@ bool ScreenIsFree() {
   if (why == nullptr) why = PowerReason(display);
   // A locker holds the keyboard and stands over a monitor with a window of its own, out of
   // the window manager's hands. Either alone is no lock: a menu holds the keyboard for a
-  // moment, and window managers keep covering windows of theirs (mutter's guard window, at
-  // the bottom of the stack).
-  if (why == nullptr && AnotherCoverStands(display) && KeyboardHeldByAnother(display)) {
+  // moment, and window managers keep covering windows of theirs (mutter's guard window at the
+  // bottom of the stack, i3's frames).
+  if (why == nullptr && w.covers.Learn() && KeyboardHeldByAnother(display)) {
     why = "a screen locker covers the screen";
   }
   if (why == nullptr) {
     WatchGrabs(display);
-    w.questions = xcb_connect(DisplayString(display), nullptr);
-    if (xcb_connection_has_error(w.questions) != 0) {
-      xcb_disconnect(w.questions);
-      w.questions = nullptr;
-    }
     return true;
   }
   const std::string line = std::string("lumivane: ") + why + ": the saver does not start\n";
@@ -474,7 +322,9 @@ bool ScreenIsFree() {
 void WatchForLockers() {
   if (!gWatchOpen) return;
   // Our own windows are the GLFW connection's: their ids carry its client's base.
-  platform::x11::ClientIds(glfwGetX11Display(), &gWatch.ownBase, &gWatch.ownMask);
+  unsigned long base = 0, mask = 0;
+  platform::x11::ClientIds(glfwGetX11Display(), &base, &mask);
+  gWatch.covers.SetOwnClient(base);
   SetFrameDeadline(kFirstFrameStall);
   std::thread(RunWatch).detach();
 }
