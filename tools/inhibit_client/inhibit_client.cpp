@@ -5,15 +5,52 @@
 //   own       takes the name org.freedesktop.ScreenSaver itself, as another program serving
 //             it would (it answers no call): "owned"
 //   leave     gives the name up: "left"
+//   release N calls UnInhibit with cookie N (another client's, say): "released N"
 // It stays on the bus (holding what it holds) until standard input ends or it is killed.
 // PATH is the object path (default /org/freedesktop/ScreenSaver; some players use /ScreenSaver).
+// lumivane-inhibit --flood N: keeps N calls of UnInhibit(0) (a cookie never handed out) in
+// flight until killed, each answer sending the next, so that the service always has calls
+// waiting; prints the number answered so far once a second ("answered N").
 #include <systemd/sd-bus.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <string>
+
+namespace {
+
+unsigned long gAnswered = 0;
+
+int sendOne(sd_bus* bus);
+int onAnswer(sd_bus_message* reply, void*, sd_bus_error*) {
+  ++gAnswered;
+  return sendOne(sd_bus_message_get_bus(reply));
+}
+int sendOne(sd_bus* bus) {
+  return sd_bus_call_method_async(bus, nullptr, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+                                  "org.freedesktop.ScreenSaver", "UnInhibit", onAnswer, nullptr, "u", 0u);
+}
+
+int flood(sd_bus* bus, int inFlight) {
+  for (int i = 0; i < inFlight; ++i) sendOne(bus);
+  time_t shown = time(nullptr);
+  for (;;) {
+    const int r = sd_bus_process(bus, nullptr);
+    if (r < 0) return 1;
+    if (r == 0) sd_bus_wait(bus, 200000);
+    if (time(nullptr) != shown) {
+      shown = time(nullptr);
+      std::printf("answered %lu\n", gAnswered);
+      std::fflush(stdout);
+    }
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const char* path = "/org/freedesktop/ScreenSaver";
@@ -23,6 +60,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lumivane-inhibit: no session bus\n");
     return 1;
   }
+  if (argc == 3 && std::strcmp(argv[1], "--flood") == 0) return flood(bus, std::atoi(argv[2]));
   std::uint32_t cookie = 0;
   std::string line;
   while (std::getline(std::cin, line)) {
@@ -34,10 +72,11 @@ int main(int argc, char** argv) {
                              &reply, "ss", "lumivane-inhibit", "a test holds the saver back");
       if (r >= 0) r = sd_bus_message_read(reply, "u", &cookie);
       if (r >= 0) std::printf("cookie %u\n", cookie);
-    } else if (line == "release") {
+    } else if (line == "release" || line.rfind("release ", 0) == 0) {
+      const std::uint32_t which = line == "release" ? cookie : static_cast<std::uint32_t>(std::stoul(line.substr(8)));
       r = sd_bus_call_method(bus, "org.freedesktop.ScreenSaver", path, "org.freedesktop.ScreenSaver", "UnInhibit",
-                             &error, &reply, "u", cookie);
-      if (r >= 0) std::printf("released %u\n", cookie);
+                             &error, &reply, "u", which);
+      if (r >= 0) std::printf("released %u\n", which);
     } else if (line == "own") {
       r = sd_bus_request_name(bus, "org.freedesktop.ScreenSaver", 0);
       if (r >= 0) std::printf("owned\n");
