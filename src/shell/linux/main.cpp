@@ -36,6 +36,10 @@ int main(int argc, char** argv) {
     case HackCommand::Run:
       break;
   }
+  if (std::getenv(kStartedByWatcher) != nullptr) {
+    platform::SetLostDisplayLine(nullptr);  // the watcher says it, once for both
+    unsetenv(kStartedByWatcher);            // not for what the saver starts
+  }
   for (const std::string& note : command.notes) std::fprintf(stderr, "lumivane: %s\n", note.c_str());
   gDisplayControls = command.controls;
   // The model's progress lines, the run's only output on standard output, would fill the log.
