@@ -18,10 +18,11 @@
 #              started over TCP still watches and starts its saver, and a second one by ":N"
 #              says one runs; with XDG_RUNTIME_DIR unset and nobody owning the temporary
 #              folder's lumivane-UID, the watcher still watches.
-#   flood      --idle 1, under strace, while a client keeps 64 calls to the inhibit service in
-#              flight (the bus never empties): in each of 4 cycles the saver comes within 1 s
+#   flood      --idle 1, under strace with each read 0.5 ms slower, while a client takes and
+#              gives up 16 bus names over and over (the bus sends the watcher NameOwnerChanged
+#              faster than it can read them): in each of 4 cycles the saver comes within 0.5 s
 #              of the idle time after the last key, and a key ends it; the last one, stopped,
-#              is killed within 3 s of its key.
+#              is killed within 2.5 s of its key.
 #   already    ten watchers, one after the other, each started on a display idle for 2 s with
 #              --idle 1, every third under strace: each starts a saver at once.
 #   churn      --idle 1, under strace, while a D-Bus client joins and leaves the session bus
@@ -464,19 +465,21 @@ case "$scenario" in
     idle=1
     input=$(now_ms)
     xdotool key shift
-    lv_launch_recorded "$work" watcher strace -o /dev/null "$saver" --idle 1 --delay 100000 ||
+    # Under strace, each read of a message also 0.5 ms longer: a slow machine, on which the bus
+    # comes faster than the watcher can read it.
+    lv_launch_recorded "$work" watcher strace -o /dev/null -e inject=recvmsg:delay_exit=500 "$saver" --idle 1 --delay 100000 ||
       fail "the watcher did not start"
     pids+=("$LV_RECORDER" "$started")
     poll 5 pgrep -P "$started" -x lumivane >/dev/null || fail "no watcher under strace"
     watcher=$(pgrep -P "$started" -x lumivane) watcher_name=watcher
     poll 10 grep -q 'lumivane: watching' "$work/watcher.err" || fail "no 'watching' line"
-    "$inhibit" --flood 64 >"$work/flood.out" 2>"$work/flood.err" &
+    "$inhibit" --flood 16 >"$work/flood.out" 2>"$work/flood.err" &
     pids+=("$!")
     flooded=$(now_ms)
     slowest=0
     for cycle in 1 2 3 4; do
       quiet=1 wait_saver 6 "$input" "cycle $cycle"
-      [ "$saver_delay" -le $((idle * 1000 + 1000)) ] || fail "cycle $cycle: the saver came $saver_delay ms after the key"
+      [ "$saver_delay" -le $((idle * 1000 + 500)) ] || fail "cycle $cycle: the saver came $saver_delay ms after the key"
       [ "$saver_delay" -gt "$slowest" ] && slowest=$saver_delay
       poll 20 drawn || fail "cycle $cycle: the saver shows no picture"
       # The last saver is stopped first: only the watcher can end it, 2 s after the key.
@@ -488,10 +491,10 @@ case "$scenario" in
       poll 6 free || fail "cycle $cycle: the saver is still there 6 s after the key"
     done
     killed=$(($(now_ms) - input))
-    [ "$killed" -le 3000 ] || fail "the stopped saver was killed $killed ms after the key"
+    [ "$killed" -le 2500 ] || fail "the stopped saver was killed $killed ms after the key"
     answered=$(tail -n1 "$work/flood.out" | cut -d' ' -f2) seconds=$((($(now_ms) - flooded) / 1000))
-    [ "${answered:-0}" -gt 0 ] || fail "the flood got no answers: $(cat "$work/flood.err")"
-    echo "the bus flooded (${answered} calls answered in $seconds s, $((answered / seconds)) a second), the watcher" \
+    [ "${answered:-0}" -gt 0 ] || fail "the flood made no changes: $(cat "$work/flood.err")"
+    echo "the bus flooded (${answered} name changes in $seconds s, $((answered / seconds)) a second), the watcher" \
       "under strace: 4 of 4 savers, the slowest $slowest ms after its key (idle 1 s); the stopped one gone" \
       "$killed ms after the key"
     ;;

@@ -8,9 +8,9 @@
 //   release N calls UnInhibit with cookie N (another client's, say): "released N"
 // It stays on the bus (holding what it holds) until standard input ends or it is killed.
 // PATH is the object path (default /org/freedesktop/ScreenSaver; some players use /ScreenSaver).
-// lumivane-inhibit --flood N: keeps N calls of UnInhibit(0) (a cookie never handed out) in
-// flight until killed, each answer sending the next, so that the service always has calls
-// waiting; prints the number answered so far once a second ("answered N").
+// lumivane-inhibit --flood N: N names taken and given up over and over until killed, so that
+// the bus sends every listener of NameOwnerChanged a stream it does not wait on; prints the
+// number of changes so far once a second ("answered N").
 #include <systemd/sd-bus.h>
 
 #include <cstdint>
@@ -20,23 +20,39 @@
 #include <ctime>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
 unsigned long gAnswered = 0;
 
-int sendOne(sd_bus* bus);
-int onAnswer(sd_bus_message* reply, void*, sd_bus_error*) {
+// One chain of the flood: its name taken, given up, taken again, each step sent when the bus
+// has answered the last. Every step is a NameOwnerChanged signal to every client that
+// listens for them (the watcher does, for its cookies' holders), sent by the bus without
+// waiting for them.
+struct Chain {
+  std::string name;
+  bool owned = false;
+};
+int step(sd_bus* bus, Chain* chain);
+int onAnswer(sd_bus_message* reply, void* data, sd_bus_error*) {
   ++gAnswered;
-  return sendOne(sd_bus_message_get_bus(reply));
+  auto* chain = static_cast<Chain*>(data);
+  chain->owned = !chain->owned;
+  return step(sd_bus_message_get_bus(reply), chain);
 }
-int sendOne(sd_bus* bus) {
-  return sd_bus_call_method_async(bus, nullptr, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
-                                  "org.freedesktop.ScreenSaver", "UnInhibit", onAnswer, nullptr, "u", 0u);
+int step(sd_bus* bus, Chain* chain) {
+  return sd_bus_call_method_async(bus, nullptr, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                  chain->owned ? "ReleaseName" : "RequestName", onAnswer, chain,
+                                  chain->owned ? "s" : "su", chain->name.c_str(), 0u);
 }
 
-int flood(sd_bus* bus, int inFlight) {
-  for (int i = 0; i < inFlight; ++i) sendOne(bus);
+int flood(sd_bus* bus, int chains) {
+  static std::vector<Chain> all(static_cast<std::size_t>(chains));
+  for (int i = 0; i < chains; ++i) {
+    all[i].name = "org.lumivane.Flood.C" + std::to_string(i);
+    step(bus, &all[i]);
+  }
   time_t shown = time(nullptr);
   for (;;) {
     const int r = sd_bus_process(bus, nullptr);
