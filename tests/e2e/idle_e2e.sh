@@ -1,15 +1,28 @@
 #!/usr/bin/env bash
 # The idle watcher (lumivane --idle SECONDS) on real sessions, each case a session of its own:
-#   idle_e2e.sh SCENARIO SAVER MATCH INHIBIT [DESK]
+#   idle_e2e.sh SCENARIO SAVER MATCH INHIBIT [DESK [SESSION_MANAGER LOGIND]]
 # SAVER is lumivane, MATCH lumivane-match-shot, INHIBIT lumivane-inhibit, DESK lumivane-x-desk
-# (its hold-keyboard 0 tells whether another client holds the keyboard). Scenarios:
+# (its hold-keyboard 0 tells whether another client holds the keyboard), SESSION_MANAGER and
+# LOGIND the stand-ins lumivane-session-manager-standin and lumivane-logind-standin. Scenarios:
 #   x11        Xvfb under dbus-run-session, --idle 2: the saver starts 2 s after the last input
 #              and shows the effect; a key ends it and the watcher stays; it comes back after
 #              the next 2 s; a saver killed by a signal is reported in one line and comes back
 #              with the next idle period (after "xset s reset"), not before; second watchers
-#              with DISPLAY spelt ":N.0", "unix:N" and "unix:N.0" say so and end with 0;
-#              SIGTERM ends the watcher and its saver by that signal. Without a session bus it
-#              still starts the saver, after one line; the X server gone, it ends with 0.
+#              with DISPLAY spelt ":N.0", "unix:N", "unix:N.0", and over TCP "localhost:N",
+#              "127.0.0.1:N", "localhost:N.0" say so and end with 0; SIGTERM ends the watcher
+#              and its saver by that signal. Without a session bus it still starts the saver,
+#              after one line; the X server gone, it ends with 0, and one line, the watcher's,
+#              with the program's name, says so.
+#   squat      the user nobody first writes the X server's token and holds, in the abstract
+#              socket namespace, every name a watcher's guard could be computed as; a watcher
+#              started over TCP still watches and starts its saver, and a second one by ":N"
+#              says one runs; with XDG_RUNTIME_DIR unset and nobody owning the temporary
+#              folder's lumivane-UID, the watcher still watches.
+#   flood      --idle 1, under strace with each read 0.5 ms slower, while a client takes and
+#              gives up 16 bus names over and over (the bus sends the watcher NameOwnerChanged
+#              faster than it can read them): in each of 4 cycles the saver comes within 0.5 s
+#              of the idle time after the last key, and a key ends it; the last one, stopped,
+#              is killed within 2.5 s of its key.
 #   already    ten watchers, one after the other, each started on a display idle for 2 s with
 #              --idle 1, every third under strace: each starts a saver at once.
 #   churn      --idle 1, under strace, while a D-Bus client joins and leaves the session bus
@@ -22,8 +35,16 @@
 #              killed within 5 s of its last frame (and a little: it tells its watcher of a
 #              frame every quarter second), with no key at all, and the watcher says so.
 #   inhibit    Xvfb under dbus-run-session, --idle 1, a client of our own holding a cookie: no
-#              saver while it holds one (at either object path), a saver 1 s after UnInhibit,
-#              and 1 s after the client holding it is killed.
+#              saver while it holds one (at either object path), nor after another client's
+#              UnInhibit of that cookie; a saver 1 s after its own UnInhibit, and 1 s after the
+#              client holding it is killed. Cookies are not 0, all differ, none follows another.
+#   inhibitors --idle 2 beside stand-ins of GNOME's session manager (which also serves
+#              org.freedesktop.ScreenSaver, as GNOME does) and of logind on a system bus of
+#              its own, each kind of hold taken before the watcher starts and while it runs:
+#              gnome-session-inhibit --inhibit idle, systemd-inhibit --what=idle, and Inhibit
+#              on the desktop's org.freedesktop.ScreenSaver. No saver while held; one the idle
+#              time after the release. A logout inhibitor and a sleep lock, held throughout,
+#              hold nothing back.
 #   name       a stand-in owns org.freedesktop.ScreenSaver when the watcher starts; once it is
 #              killed, Inhibit answers within 1 s, and the watcher says it took the name.
 #   sway       headless sway 1.7 (org_kde_kwin_idle) with two outputs, --idle 2: second
@@ -47,7 +68,7 @@
 #              line, nothing written. A link placed at the temporary name is not followed.
 # Each measured delay is printed (from the last input, or from the release of the inhibit).
 set -u
-scenario=$1 saver=$2 match=$3 inhibit=$4 desk=${5:-}
+scenario=$1 saver=$2 match=$3 inhibit=$4 desk=${5:-} session_manager=${6:-} logind=${7:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../support/e2e_lib.sh"
 . "$here/../support/sway_lib.sh"
@@ -58,7 +79,7 @@ if [[ "$scenario" =~ ^(sway|kwin|gnome|silent)$ ]] && [ "$(id -u)" -ne 0 ]; then
 fi
 # The X11 cases run in a session bus of their own; sway's runs without one, as a compositor's
 # session may.
-if [ -z "${LV_IDLE_IN_BUS:-}" ] && [[ "$scenario" =~ ^(x11|inhibit|already|churn|stuck|name)$ ]]; then
+if [ -z "${LV_IDLE_IN_BUS:-}" ] && [[ "$scenario" =~ ^(x11|inhibit|already|churn|stuck|name|squat|flood|inhibitors)$ ]]; then
   LV_IDLE_IN_BUS=1 exec dbus-run-session -- bash "${BASH_SOURCE[0]}" "$@"
 fi
 
@@ -169,7 +190,7 @@ shows_effect() { drawn && line=$("$match" "$work/shot.png" --max-time "$(clock_b
 
 case "$scenario" in
   x11)
-    lv_own_xvfb 330 399 640x480x24 || fail "no Xvfb"
+    LV_XVFB_TCP=1 lv_own_xvfb 330 399 640x480x24 || fail "no Xvfb"
     input=$(now_ms)
     xdotool key shift
     watch_idle watcher --idle 2
@@ -194,7 +215,10 @@ case "$scenario" in
     wait_saver 6 "$input" "after a killed saver, from 'xset s reset'"
     # The same X server, however DISPLAY spells it (the watcher already runs with ":N").
     n=${DISPLAY#:}
-    second_watchers "DISPLAY=:$n.0" "DISPLAY=unix:$n" "DISPLAY=unix:$n.0"
+    spellings=("DISPLAY=:$n.0" "DISPLAY=unix:$n" "DISPLAY=unix:$n.0" "DISPLAY=localhost:$n" "DISPLAY=127.0.0.1:$n"
+      "DISPLAY=localhost:$n.0")
+    second_watchers "${spellings[@]}"
+    echo "the same X server by ${#spellings[@]} more spellings: 1 watcher alive"
     kill -TERM "$watcher"
     poll 5 test -s "$work/watcher.status" || fail "SIGTERM did not end the watcher"
     [ "$(cat "$work/watcher.status")" = "signal 15" ] || fail "after SIGTERM: $(cat "$work/watcher.status")"
@@ -217,6 +241,11 @@ case "$scenario" in
     [ "$(cat "$work/nobus.status")" = "code 0" ] || fail "X server gone: $(cat "$work/nobus.status")"
     poll 5 saver_gone || fail "the saver outlived the X server and its watcher"
     echo "the X server gone: the watcher ended with code 0 within $(($(cat "$work/nobus.ended") / 1000000 - gone)) ms, its saver too"
+    # The watcher and its saver share standard error: one line, the watcher's, with our name.
+    lost=$(grep -c 'X connection lost' "$work/nobus.err")
+    [ "$lost" = 1 ] && grep -q '^lumivane: X connection lost: the idle watcher ends' "$work/nobus.err" ||
+      fail "the X server's loss: $lost lines: $(grep 'X connection lost' "$work/nobus.err")"
+    echo "said once: $(grep 'X connection lost' "$work/nobus.err")"
     ;;
   already)
     lv_own_xvfb 330 399 640x480x24 || fail "no Xvfb"
@@ -401,7 +430,25 @@ case "$scenario" in
     client
     xdotool key shift
     ask inhibit cookie
-    no_saver_for 3 "a cookie held (/org/freedesktop/ScreenSaver), idle 1 s"
+    cookie=$(tail -n1 "$work/client.out" | cut -d' ' -f2)
+    # Another client returns that cookie: it stays held.
+    busctl --user call org.freedesktop.ScreenSaver /org/freedesktop/ScreenSaver org.freedesktop.ScreenSaver \
+      UnInhibit u "$cookie" || fail "another client's UnInhibit was refused"
+    no_saver_for 3 "a cookie held (/org/freedesktop/ScreenSaver), another client's UnInhibit of it, idle 1 s"
+    # Cookies one after the other (each client leaves with its own).
+    cookies=()
+    for i in 1 2 3 4 5 6; do
+      cookies+=("$(busctl --user call org.freedesktop.ScreenSaver /org/freedesktop/ScreenSaver \
+        org.freedesktop.ScreenSaver Inhibit ss lumivane-test cookie | cut -d' ' -f2)")
+    done
+    previous=$cookie
+    for c in "${cookies[@]}"; do
+      [ -n "$c" ] && [ "$c" != 0 ] && [ $((c - previous)) != 1 ] && [ $((previous - c)) != 1 ] ||
+        fail "cookies in a row: $cookie ${cookies[*]}"
+      previous=$c
+    done
+    [ "$(printf '%s\n' "$cookie" "${cookies[@]}" | sort -u | wc -l)" = 7 ] || fail "a cookie twice: $cookie ${cookies[*]}"
+    echo "cookies one after the other: $cookie ${cookies[*]}"
     released=$(now_ms)
     ask release released
     wait_saver 5 "$released" "UnInhibit"
@@ -417,6 +464,154 @@ case "$scenario" in
     kill -KILL "$client_pid"
     killed=$(now_ms)
     wait_saver 5 "$killed" "the client holding the cookie killed"
+    ;;
+  squat)
+    LV_XVFB_TCP=1 lv_own_xvfb 330 399 640x480x24 || fail "no Xvfb"
+    n=${DISPLAY#:}
+    as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; }
+    # What another user on this machine can do: write the server's token (the X server lets
+    # local clients in), then hold every name a guard could be computed from, in the abstract
+    # socket namespace, which all users share.
+    as_nobody xprop -root -f _LUMIVANE_SERVER_TOKEN 8s -set _LUMIVANE_SERVER_TOKEN squatted ||
+      fail "nobody could not reach the X server"
+    xvfb_start=$(awk '{ sub(/.*\) /, ""); split($0, f, " "); print f[20] }' "/proc/$LV_OWN_XVFB/stat")
+    names=("lumivane:idle-watcher@x11 server squatted" "lumivane:uid0:idle-watcher@x11 server squatted"
+      "lumivane:idle-watcher@x11 process $LV_OWN_XVFB $xvfb_start" "lumivane:idle-watcher@x11 tcp 127.0.0.1 $((6000 + n))")
+    mkfifo -m 666 "$work/squat.ready"
+    # (setpriv itself in the background, so that $! is the holder's own process)
+    setpriv --reuid=nobody --regid=nogroup --clear-groups perl -MSocket -e 'my $ready = shift; my @held;
+      for my $name (@ARGV) {
+        socket(my $s, AF_UNIX, SOCK_STREAM, 0) or die; bind($s, pack_sockaddr_un("\0$name")) or die "$name: $!";
+        listen($s, 5); push @held, $s }
+      open(my $f, ">", $ready) or die; print $f "held\n"; close $f; sleep 600' \
+      "$work/squat.ready" "${names[@]}" 2>"$work/squat.err" &
+    pids+=("$!")
+    read -r -t 5 held <"$work/squat.ready" && [ "$held" = held ] || fail "nobody holds nothing: $(cat "$work/squat.err")"
+    as_nobody touch "$XDG_RUNTIME_DIR/lumivane-squat" 2>/dev/null && fail "nobody can write to the runtime folder"
+    echo "nobody holds ${#names[@]} names and wrote the X server's token; cannot write to the runtime folder"
+    input=$(now_ms)
+    xdotool key shift
+    idle=1
+    DISPLAY=localhost:$n watch_idle watcher --idle 1 --delay 100000
+    wait_saver 6 "$input" "beside nobody's names, by localhost:$n"
+    second_watchers "DISPLAY=:$n"
+    kill -TERM "$watcher"
+    poll 5 test -s "$work/watcher.status" || fail "SIGTERM did not end the watcher"
+    # No private runtime folder: the temporary folder's lumivane-0, which nobody made first.
+    mkdir -m 1777 "$work/tmp"
+    as_nobody mkdir -m 777 "$work/tmp/lumivane-$(id -u)" || fail "nobody could not make the folder"
+    input=$(now_ms)
+    xdotool key shift
+    lv_launch_recorded "$work" fallback env -u XDG_RUNTIME_DIR TMPDIR="$work/tmp" "$saver" --idle 1 --delay 100000 ||
+      fail "no watcher without a runtime folder"
+    pids+=("$LV_RECORDER" "$started")
+    watcher=$started watcher_name=fallback
+    poll 10 grep -q 'lumivane: watching' "$work/fallback.err" || fail "no runtime folder, nobody's temporary folder: $(cat "$work/fallback.err")"
+    wait_saver 6 "$input" "no runtime folder, the temporary one nobody's"
+    ;;
+  flood)
+    lv_own_xvfb 330 399 640x480x24 || fail "no Xvfb"
+    idle=1
+    input=$(now_ms)
+    xdotool key shift
+    # Under strace, each read of a message also 0.5 ms longer: a slow machine, on which the bus
+    # comes faster than the watcher can read it.
+    lv_launch_recorded "$work" watcher strace -o /dev/null -e inject=recvmsg:delay_exit=500 "$saver" --idle 1 --delay 100000 ||
+      fail "the watcher did not start"
+    pids+=("$LV_RECORDER" "$started")
+    poll 5 pgrep -P "$started" -x lumivane >/dev/null || fail "no watcher under strace"
+    watcher=$(pgrep -P "$started" -x lumivane) watcher_name=watcher
+    poll 10 grep -q 'lumivane: watching' "$work/watcher.err" || fail "no 'watching' line"
+    "$inhibit" --flood 16 >"$work/flood.out" 2>"$work/flood.err" &
+    pids+=("$!")
+    flooded=$(now_ms)
+    slowest=0
+    for cycle in 1 2 3 4; do
+      quiet=1 wait_saver 6 "$input" "cycle $cycle"
+      [ "$saver_delay" -le $((idle * 1000 + 500)) ] || fail "cycle $cycle: the saver came $saver_delay ms after the key"
+      [ "$saver_delay" -gt "$slowest" ] && slowest=$saver_delay
+      poll 20 drawn || fail "cycle $cycle: the saver shows no picture"
+      # The last saver is stopped first: only the watcher can end it, 2 s after the key.
+      [ "$cycle" = 4 ] && kill -STOP "$child"
+      stuck=$child
+      input=$(now_ms)
+      xdotool key q
+      free() { ! kill -0 "$stuck" 2>/dev/null || [ "$(ps -o stat= -p "$stuck" | cut -c1)" = Z ]; }
+      poll 6 free || fail "cycle $cycle: the saver is still there 6 s after the key"
+    done
+    killed=$(($(now_ms) - input))
+    [ "$killed" -le 2500 ] || fail "the stopped saver was killed $killed ms after the key"
+    answered=$(tail -n1 "$work/flood.out" | cut -d' ' -f2) seconds=$((($(now_ms) - flooded) / 1000))
+    [ "${answered:-0}" -gt 0 ] || fail "the flood made no changes: $(cat "$work/flood.err")"
+    echo "the bus flooded (${answered} name changes in $seconds s, $((answered / seconds)) a second), the watcher" \
+      "under strace: 4 of 4 savers, the slowest $slowest ms after its key (idle 1 s); the stopped one gone" \
+      "$killed ms after the key"
+    ;;
+  inhibitors)
+    [ -x "$session_manager" ] && [ -x "$logind" ] || fail "the stand-ins are not given"
+    command -v gnome-session-inhibit >/dev/null && command -v systemd-inhibit >/dev/null ||
+      fail "gnome-session-inhibit or systemd-inhibit is missing: run scripts/setup"
+    lv_own_xvfb 330 399 640x480x24 || fail "no Xvfb"
+    # logind's stand-in on a system bus of this run's own.
+    dbus-daemon --session --fork --print-address=4 --print-pid=5 4>"$work/system.address" 5>"$work/system.pid" ||
+      fail "no system bus"
+    pids+=("$(cat "$work/system.pid")")
+    export DBUS_SYSTEM_BUS_ADDRESS
+    DBUS_SYSTEM_BUS_ADDRESS=$(head -n1 "$work/system.address")
+    mkfifo "$work/logind.in" "$work/manager.in"
+    "$logind" <"$work/logind.in" >"$work/logind.out" 2>&1 &
+    pids+=("$!")
+    exec 6>"$work/logind.in"
+    "$session_manager" --screensaver <"$work/manager.in" >"$work/manager.out" 2>&1 &
+    pids+=("$!")
+    exec 7>"$work/manager.in"
+    poll 5 grep -q ready "$work/logind.out" && poll 5 grep -q ready "$work/manager.out" || fail "the stand-ins did not start"
+    # Holds of other kinds, kept throughout: none of them is the saver's.
+    gnome-session-inhibit --inhibit logout --inhibit-only >/dev/null 2>&1 &
+    pids+=("$!")
+    systemd-inhibit --what=sleep --who=lumivane-test --why=other sleep 600 &
+    pids+=("$!")
+    poll 5 grep -q 'flags 1$' "$work/manager.out" && poll 5 grep -qx 'inhibited sleep' "$work/logind.out" ||
+      fail "the other holds were not taken"
+    # hold KIND / release KIND, and the sign that the hold is taken.
+    hold() {
+      case "$1" in
+        gnome-session-inhibit) gnome-session-inhibit --inhibit idle --inhibit-only >/dev/null 2>&1 & holder=$! ;;
+        systemd-inhibit) systemd-inhibit --what=idle --who=lumivane-test --why=test sleep 600 & holder=$! ;;
+        screensaver) client; ask inhibit cookie ;;
+      esac
+      pids+=("${holder:-}")
+      case "$1" in
+        gnome-session-inhibit | screensaver) poll 5 sh -c "tail -n1 '$work/manager.out' | grep -q 'flags 9$'" ;;
+        systemd-inhibit) poll 5 sh -c "tail -n1 '$work/logind.out' | grep -qx 'inhibited idle:sleep'" ;;
+      esac || fail "$1: no hold"
+    }
+    release() {
+      case "$1" in
+        gnome-session-inhibit | systemd-inhibit) kill "$holder"; wait "$holder" 2>/dev/null ;;
+        screensaver) ask release released; exec 3>&- ;;
+      esac
+    }
+    idle=2
+    for kind in gnome-session-inhibit systemd-inhibit screensaver; do
+      for when in before after; do
+        holder=""
+        input=$(now_ms)
+        xdotool key shift
+        [ "$when" = before ] && hold "$kind"
+        watch_idle "$kind-$when" --idle 2 --delay 100000
+        [ "$when" = after ] && hold "$kind"
+        no_saver_for 3 "$kind, held $when the watcher started"
+        released=$(now_ms)
+        release "$kind"
+        wait_saver 6 "$released" "$kind released"
+        kill -TERM "$watcher"
+        poll 5 test -s "$work/$kind-$when.status" || fail "SIGTERM did not end the watcher"
+      done
+    done
+    grep -q 'org.freedesktop.ScreenSaver is served by another program' "$work/screensaver-before.err" ||
+      fail "the desktop's org.freedesktop.ScreenSaver was not another program's"
+    echo "kept throughout and holding nothing back: a logout inhibitor (flag 1), a sleep lock"
     ;;
   sway)
     lv_sway_start 2 "output HEADLESS-1 mode 640x480 position 0 0" "output HEADLESS-2 mode 320x240 position 640 0" ||

@@ -58,11 +58,13 @@ lv_launch_recorded() {
 
 # lv_own_xvfb FIRST LAST SIZE: an Xvfb of this run's own on the first free display number from
 # FIRST to LAST; exports DISPLAY and sets $LV_OWN_XVFB to its pid. False when none started.
+# With LV_XVFB_TCP set it also listens on TCP (port 6000 + N), for DISPLAY=localhost:N.
 lv_own_xvfb() {
-  local n
+  local n listen=-nolisten
+  [ -n "${LV_XVFB_TCP:-}" ] && listen=-listen
   for n in $(seq "$1" "$2"); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 "$3" -nolisten tcp -noreset >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "$3" "$listen" tcp -noreset >/dev/null 2>&1 &
     LV_OWN_XVFB=$!
     export DISPLAY=":$n"
     poll 10 xdpyinfo >/dev/null 2>&1 && kill -0 "$LV_OWN_XVFB" 2>/dev/null && return 0

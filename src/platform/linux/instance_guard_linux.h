@@ -9,4 +9,12 @@ namespace platform {
 // process now holds it; it lives until the process ends.
 bool AcquireUnscopedInstanceGuard(const char* name);
 
+// The same, held where no other user can reach it: a lock on a file in the user's own
+// runtime folder (XDG_RUNTIME_DIR, used only when it is a folder of this user's that nobody
+// else may write to; else $TMPDIR/lumivane-UID, made with mode 0700), so another local user
+// cannot take it first and make this process give up. Where neither folder is the user's
+// alone, it holds nothing and says true. True when this process now holds it; it lives until
+// the process ends.
+bool AcquireUserInstanceGuard(const char* name);
+
 }  // namespace platform

@@ -31,9 +31,11 @@ extern "C" void onBrokenPipe(int) {
   // Nothing to do: the write that met a closed stream fails with EPIPE and the run goes on.
 }
 
+const char* gLostDisplayLine = "lumivane: X connection lost\n";
+
 int onLostDisplay(Display*) {
   // Xlib ends the process itself (with code 1) if this returns.
-  writeError("X connection lost\n");
+  if (gLostDisplayLine != nullptr) writeError(gLostDisplayLine);
   _exit(0);
 }
 
@@ -72,6 +74,8 @@ void KeepStopSignalsOffThisThread() {
   for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&stops, signal);
   pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 }
+
+void SetLostDisplayLine(const char* line) { gLostDisplayLine = line; }
 
 void EndNowWithLine(const char* line) {
   writeError(line);

@@ -17,6 +17,11 @@ void KeepStandardStreamsOpen();
 // ending the run by SIGPIPE.
 void InstallStopHandlers();
 
+// What the loss of the X server writes on standard error before the run ends with 0 (a whole
+// line, with its newline; null: nothing), in place of "lumivane: X connection lost". The
+// pointer is kept: a string literal.
+void SetLostDisplayLine(const char* line);
+
 // For a thread of the run's own (a watch beside the main loop): the stop signals stay with the
 // main thread, whose handler ends the run by them.
 void KeepStopSignalsOffThisThread();

@@ -37,6 +37,10 @@ int main(int argc, char** argv) {
     case HackCommand::Run:
       break;
   }
+  if (std::getenv(kStartedByWatcher) != nullptr) {
+    platform::SetLostDisplayLine(nullptr);  // the watcher says it, once for both
+    unsetenv(kStartedByWatcher);            // not for what the saver starts
+  }
   for (const std::string& note : command.notes) std::fprintf(stderr, "lumivane: %s\n", note.c_str());
   platform::OpenWatcherBeat();
   gDisplayControls = command.controls;

@@ -1,7 +1,7 @@
 // GNOME on Wayland: mutter's org.gnome.Mutter.IdleMonitor on the session bus. An idle watch
 // fires each time the idle time reaches the limit; a user-active watch fires once, at the
-// next input, and is then gone. gnome-session's idle inhibit (IsInhibited with flag 8, which
-// gnome-shell's org.freedesktop.ScreenSaver feeds) holds the saver back where it runs.
+// next input, and is then gone. (gnome-session's idle inhibitors are the watcher's
+// SessionInhibitors, on every desktop.)
 #include <poll.h>
 #include <systemd/sd-bus.h>
 
@@ -14,9 +14,7 @@ namespace {
 
 constexpr const char* kMonitor = "org.gnome.Mutter.IdleMonitor";
 constexpr const char* kMonitorPath = "/org/gnome/Mutter/IdleMonitor/Core";
-constexpr const char* kSession = "org.gnome.SessionManager";
-constexpr const char* kSessionPath = "/org/gnome/SessionManager";
-constexpr std::uint32_t kInhibitIdle = 8;
+constexpr int kMessagesPerTurn = 32;
 
 class GnomeIdleSource : public IdleSource {
  public:
@@ -32,13 +30,17 @@ class GnomeIdleSource : public IdleSource {
   // the descriptor will not wake the loop for them: they are handled here, before it waits.
   bool flush() override { return dispatch() && sd_bus_flush(bus_) >= 0; }
   bool dispatch() override {
-    for (;;) {
+    // A bounded share per turn, as for the inhibit service's bus.
+    busy_ = false;
+    for (int handled = 0; handled < kMessagesPerTurn; ++handled) {
       const int r = sd_bus_process(bus_, nullptr);
       if (r < 0 || monitorGone_) return false;
       if (r == 0) return true;
     }
+    busy_ = true;
+    return true;
   }
-  bool held() const override { return held_; }
+  bool busy() const override { return busy_; }
 
   bool start(unsigned seconds, std::string* why) {
     // Subscribed before the watches exist, so no firing is missed.
@@ -46,10 +48,6 @@ class GnomeIdleSource : public IdleSource {
                         this);
     sd_bus_match_signal(bus_, &slots_[1], "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                         "NameOwnerChanged", &GnomeIdleSource::onOwnerChanged, this);
-    sd_bus_match_signal(bus_, &slots_[2], kSession, kSessionPath, kSession, "InhibitorAdded",
-                        &GnomeIdleSource::onInhibitors, this);
-    sd_bus_match_signal(bus_, &slots_[3], kSession, kSessionPath, kSession, "InhibitorRemoved",
-                        &GnomeIdleSource::onInhibitors, this);
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
     int r = sd_bus_call_method(bus_, kMonitor, kMonitorPath, kMonitor, "AddIdleWatch", &error, &reply, "t",
@@ -61,7 +59,6 @@ class GnomeIdleSource : public IdleSource {
       *why = "no GNOME idle monitor (org.gnome.Mutter.IdleMonitor)";
       return false;
     }
-    held_ = sessionInhibited();
     return true;
   }
 
@@ -90,12 +87,6 @@ class GnomeIdleSource : public IdleSource {
     if (sd_bus_message_read(message, "sss", &name, &before, &after) < 0) return 0;
     // The compositor gone: the session with it.
     if (std::strcmp(name, kMonitor) == 0 && *after == '\0') source->monitorGone_ = true;
-    if (std::strcmp(name, kSession) == 0) source->updateHeld();
-    return 0;
-  }
-
-  static int onInhibitors(sd_bus_message*, void* data, sd_bus_error*) {
-    static_cast<GnomeIdleSource*>(data)->updateHeld();
     return 0;
   }
 
@@ -113,31 +104,12 @@ class GnomeIdleSource : public IdleSource {
     return 0;
   }
 
-  // gnome-session's answer; false where it does not run.
-  bool sessionInhibited() {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    sd_bus_message* reply = nullptr;
-    int inhibited = 0;
-    const int r =
-        sd_bus_call_method(bus_, kSession, kSessionPath, kSession, "IsInhibited", &error, &reply, "u", kInhibitIdle);
-    if (r < 0 || sd_bus_message_read(reply, "b", &inhibited) < 0) inhibited = 0;
-    sd_bus_message_unref(reply);
-    sd_bus_error_free(&error);
-    return inhibited != 0;
-  }
-  void updateHeld() {
-    const bool now = sessionInhibited();
-    if (now == held_) return;
-    held_ = now;
-    if (heldChanged) heldChanged(now);
-  }
-
   sd_bus* bus_;
-  sd_bus_slot* slots_[4] = {};
+  sd_bus_slot* slots_[2] = {};
   std::uint32_t idleWatch_ = 0;
   std::uint32_t activeWatch_ = 0;
-  bool held_ = false;
   bool monitorGone_ = false;
+  bool busy_ = false;  // messages left for the next turn
 };
 
 }  // namespace

@@ -17,15 +17,13 @@ class IdleSource {
   // for that), so the wait starts with nothing queued.
   virtual int fd() const = 0;
   virtual bool flush() = 0;
-  // Reads what came and reports changes through `changed`; false when the session's display
-  // server is gone.
+  // Reads what came, a bounded share of it, and reports changes through `changed`; false
+  // when the session's display server is gone. busy(): a share was left for the next turn
+  // of the loop, which should not wait.
   virtual bool dispatch() = 0;
+  virtual bool busy() const { return false; }
   // true: no input for the idle time; false: input again.
   std::function<void(bool idle)> changed;
-  // A hold of the session's own (GNOME's session manager) that keeps the saver back, and
-  // where it changes.
-  virtual bool held() const { return false; }
-  std::function<void(bool held)> heldChanged;
   // Input seen one by one: PRESS for a key or a click (what ends a saver), false for a move.
   // Where "input again" is always someone's input (the compositor's word) it comes here too;
   // the X server's idle time also falls back when a client resets it, so there it comes from
@@ -34,7 +32,7 @@ class IdleSource {
   std::function<void(bool press)> input;
   virtual void attend(bool /*presses*/, bool /*moves*/) {}
   // The display server itself, for the one-watcher guard, however the session's variables
-  // spell its name: the X server's process, the compositor's socket.
+  // spell its name: the X server's token on its root window, the compositor's socket.
   std::string session;
 };
 

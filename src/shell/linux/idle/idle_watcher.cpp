@@ -15,12 +15,14 @@
 
 #include "platform/linux/child_process.h"
 #include "platform/linux/instance_guard_linux.h"
+#include "platform/linux/process_linux.h"
 #include "platform/linux/watcher_beat.h"
 #include "platform/platform.h"
 #include "shell/launch.h"
 #include "shell/linux/idle/idle_source.h"
 #include "shell/linux/idle/inhibit_service.h"
 #include "shell/linux/idle/saver_arming.h"
+#include "shell/linux/idle/session_inhibitors.h"
 
 namespace {
 
@@ -45,17 +47,20 @@ class Watcher {
       : idleMicroseconds_(seconds * 1000000ull), saverArguments_(std::move(saverArguments)) {}
 
   int run(IdleSource& source, std::unique_ptr<InhibitService> service, int signals) {
-    source_ = &source;
     source.changed = [this](bool idle) { onIdleChanged(idle); };
     source.input = [this](bool press) { onInput(press); };
-    source.heldChanged = [this](bool) { onHeldChanged(held()); };
+    inhibitors_ = SessionInhibitors::Start();
+    inhibitors_->changed = [this](bool) { onHeldChanged(held()); };
     if (service != nullptr) {
       service->changed = [this](bool) { onHeldChanged(held()); };
       service->nameTaken = [] { say("org.freedesktop.ScreenSaver is free now: serving Inhibit"); };
     }
     service_ = std::move(service);
     for (;;) {
+      // Each side gets a bounded share per turn, so that a flooded bus cannot keep a key
+      // waiting, nor a flood of input the bus.
       if (service_ != nullptr && !service_->process()) busGone();
+      inhibitors_->process();
       const std::uint64_t now = nowMicroseconds();
       if (child_ > 0 && now >= arming_.killAt()) killStuckSaver();
       if (child_ > 0 && !killed_ && now >= beatDeadline_) killSilentSaver();
@@ -72,19 +77,24 @@ class Watcher {
         source.attend(presses, moves);
         if (!source.flush()) return serverGone();
       } while (presses != arming_.wantsPresses() || moves != arming_.wantsMoves());
-      pollfd fds[4] = {{signals, POLLIN, 0}, {source.fd(), POLLIN, 0}, {-1, 0, 0}, {beatRead_, POLLIN, 0}};
+      pollfd fds[4 + SessionInhibitors::kBuses] = {
+          {signals, POLLIN, 0}, {source.fd(), POLLIN, 0}, {-1, 0, 0}, {beatRead_, POLLIN, 0}};
       std::uint64_t wake = startAt_ < arming_.killAt() ? startAt_ : arming_.killAt();
       if (child_ > 0 && !killed_ && beatDeadline_ < wake) wake = beatDeadline_;
       if (service_ != nullptr) {
         fds[2] = {service_->fd(), service_->events(), 0};
         if (service_->deadline() < wake) wake = service_->deadline();
       }
+      const int count = 4 + inhibitors_->pollFds(fds + 4);
+      if (inhibitors_->deadline() < wake) wake = inhibitors_->deadline();
       int timeout = -1;
       if (wake != UINT64_MAX) {
         const std::uint64_t at = nowMicroseconds();
         timeout = wake <= at ? 0 : static_cast<int>((wake - at + 999) / 1000);
       }
-      if (poll(fds, 4, timeout) < 0) continue;  // EINTR: the loop looks again
+      // Work left over from a share: the next turn comes at once, after a look at the rest.
+      if (source.busy() || (service_ != nullptr && service_->busy()) || inhibitors_->busy()) timeout = 0;
+      if (poll(fds, count, timeout) < 0) continue;  // EINTR: the loop looks again
       if (fds[3].revents != 0) readBeats();
       if (fds[0].revents != 0) {
         const platform::SignalsSeen seen = platform::ReadSignals(signals);
@@ -96,7 +106,7 @@ class Watcher {
   }
 
  private:
-  bool held() const { return (service_ != nullptr && service_->held()) || source_->held(); }
+  bool held() const { return (service_ != nullptr && service_->held()) || inhibitors_->held(); }
 
   void onIdleChanged(bool idle) {
     idle_ = idle;
@@ -221,8 +231,8 @@ class Watcher {
 
   const std::uint64_t idleMicroseconds_;
   const std::vector<std::string> saverArguments_;
-  IdleSource* source_ = nullptr;
   std::unique_ptr<InhibitService> service_;
+  std::unique_ptr<SessionInhibitors> inhibitors_;
   SaverArming arming_;
   bool idle_ = false;
   bool killed_ = false;
@@ -271,7 +281,8 @@ int RunIdleWatcher(unsigned seconds, const std::vector<std::string>& saverArgume
   }
   // One watcher per display server, however DISPLAY, WAYLAND_DISPLAY and XDG_RUNTIME_DIR
   // spell it; taken before the inhibit service, whose name the first watcher serves.
-  if (!platform::AcquireUnscopedInstanceGuard(("idle-watcher@" + source->session).c_str())) {
+  // The guard is the user's own, so that no other user can take it first.
+  if (!platform::AcquireUserInstanceGuard(("idle-watcher@" + source->session).c_str())) {
     say("an idle watcher already runs on this session");
     return 0;
   }
@@ -284,6 +295,9 @@ int RunIdleWatcher(unsigned seconds, const std::vector<std::string>& saverArgume
     say(why);
   }
   say("watching " + source->name() + ": the saver starts after " + std::to_string(seconds) + " s idle");
+  // The X server's loss reaches the watcher and its saver at once: one line, from the watcher.
+  platform::SetLostDisplayLine("lumivane: X connection lost: the idle watcher ends, and its saver with it\n");
+  setenv(kStartedByWatcher, "1", 1);
   Watcher watcher(seconds, saverArguments);
   return watcher.run(*source, std::move(service), signals);
 }

@@ -1,9 +1,11 @@
 #include "shell/linux/idle/inhibit_service.h"
 
 #include <poll.h>
+#include <sys/random.h>
 #include <systemd/sd-bus.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -68,7 +70,10 @@ std::uint64_t InhibitService::deadline() const {
 }
 
 bool InhibitService::process() {
-  for (;;) {
+  // A bounded share per turn of the loop: a bus that never empties (hundreds of clients a
+  // second, a watcher slowed down) must not keep the display's input waiting.
+  busy_ = false;
+  for (int handled = 0; handled < kMessagesPerTurn; ++handled) {
     const int r = sd_bus_process(bus_, nullptr);
     if (r < 0) {
       if (!cookies_.empty()) {
@@ -79,6 +84,19 @@ bool InhibitService::process() {
     }
     if (r == 0) return true;
   }
+  busy_ = true;
+  return true;
+}
+
+std::uint32_t InhibitService::newCookie() const {
+  // Random, so that no client can guess another's; never 0, never one in use.
+  for (;;) {
+    std::uint32_t cookie = 0;
+    if (getrandom(&cookie, sizeof cookie, 0) != static_cast<ssize_t>(sizeof cookie)) {
+      cookie = static_cast<std::uint32_t>(std::random_device{}());
+    }
+    if (cookie != 0 && cookies_.count(cookie) == 0) return cookie;
+  }
 }
 
 int InhibitService::onInhibit(sd_bus_message* message, void* data, sd_bus_error*) {
@@ -88,9 +106,7 @@ int InhibitService::onInhibit(sd_bus_message* message, void* data, sd_bus_error*
   const int r = sd_bus_message_read(message, "ss", &application, &reason);
   if (r < 0) return r;  // sd-bus answers the caller with the error
   const char* sender = sd_bus_message_get_sender(message);
-  // Never 0, never one in use, however long the watcher runs.
-  while (service->nextCookie_ == 0 || service->cookies_.count(service->nextCookie_) != 0) ++service->nextCookie_;
-  const std::uint32_t cookie = service->nextCookie_++;
+  const std::uint32_t cookie = service->newCookie();
   const bool wasHeld = service->held();
   service->cookies_[cookie] = sender != nullptr ? sender : "";
   if (!wasHeld && service->changed) service->changed(true);
@@ -102,7 +118,11 @@ int InhibitService::onUnInhibit(sd_bus_message* message, void* data, sd_bus_erro
   std::uint32_t cookie = 0;
   const int r = sd_bus_message_read(message, "u", &cookie);
   if (r < 0) return r;
-  service->release(cookie);  // an unknown cookie is already released: nothing to do
+  // Only the client that holds a cookie returns it: another's, or an unknown one, is left as
+  // it is, and the answer does not tell which cookies exist.
+  const char* sender = sd_bus_message_get_sender(message);
+  const auto held = service->cookies_.find(cookie);
+  if (held != service->cookies_.end() && sender != nullptr && held->second == sender) service->release(cookie);
   return sd_bus_reply_method_return(message, "");
 }
 

@@ -1,6 +1,7 @@
 // org.freedesktop.ScreenSaver on the session bus, as video players and presentation programs
-// expect: Inhibit hands out a cookie, UnInhibit returns it, and a cookie whose client left the
-// bus (ended or crashed) is returned with it. The watcher starts no saver while one is held.
+// expect: Inhibit hands out a cookie, UnInhibit from the same client returns it, and a cookie
+// whose client left the bus (ended or crashed) is returned with it. The watcher starts no
+// saver while one is held.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +25,11 @@ class InhibitService {
   int fd() const;
   short events() const;
   std::uint64_t deadline() const;
-  // Handles everything pending; false when the bus connection is gone.
+  // Handles what is pending, up to kMessagesPerTurn messages; false when the bus connection
+  // is gone. busy(): messages may be left for the next turn, which should not wait.
   bool process();
+  bool busy() const { return busy_; }
+  static constexpr int kMessagesPerTurn = 32;
 
   bool held() const { return !cookies_.empty(); }
   // The bus, for the other users of the session bus (GNOME's idle monitor and session).
@@ -41,11 +45,12 @@ class InhibitService {
   static int onUnInhibit(sd_bus_message* message, void* data, sd_bus_error* error);
   static int onOwnerChanged(sd_bus_message* message, void* data, sd_bus_error* error);
   void release(std::uint32_t cookie);
+  std::uint32_t newCookie() const;
 
   sd_bus* bus_ = nullptr;
   sd_bus_slot* slots_[3] = {};
   std::map<std::uint32_t, std::string> cookies_;  // cookie -> the client's unique bus name
-  std::uint32_t nextCookie_ = 1;
+  bool busy_ = false;
   bool waiting_ = false;          // in the name's queue
   const char* unique_ = nullptr;  // our unique name on the bus (the bus's own string)
 };

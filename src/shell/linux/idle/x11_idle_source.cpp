@@ -4,64 +4,53 @@
 // raw events, which reach the root window whoever holds a grab.
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/Xatom.h>
 #include <X11/extensions/sync.h>
-#include <netdb.h>
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <sys/random.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "shell/linux/idle/idle_source.h"
 
 namespace {
 
-// A process's start time (clock ticks since boot), so that a later process given the same
-// number is told apart; empty where /proc does not show it.
-std::string startTime(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(file, line)) return "";
-  const std::size_t end = line.rfind(')');  // the name may hold spaces and parentheses
-  if (end == std::string::npos) return "";
-  std::istringstream fields(line.substr(end + 1));
-  std::string field;
-  for (int i = 3; i <= 22 && fields >> field; ++i) {
-    if (i == 22) return field;
+// The X server's name for itself: a random token on its root window, made by the first
+// watcher that finds none. Every way of reaching the server (":N", "unix:N", "localhost:N",
+// its address, a forwarded port) reads the same token, where the connection's own ends (a
+// process, an address and port) differ with the spelling. A server that resets loses it with
+// its last client, and no watcher outlives its connection.
+std::string serverToken(Display* display) {
+  const Atom atom = XInternAtom(display, "_LUMIVANE_SERVER_TOKEN", False);
+  const Window root = DefaultRootWindow(display);
+  // Read and written as one step, so that two watchers starting together agree.
+  XGrabServer(display);
+  std::string token;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, root, atom, 0, 16, False, XA_STRING, &type, &format, &count, &after, &data) ==
+          Success &&
+      type == XA_STRING && format == 8 && data != nullptr) {
+    token.assign(reinterpret_cast<const char*>(data), count);
   }
-  return "";
-}
-
-// The X server at the other end of the connection: its process for a local one (":N", ":N.0"
-// and "unix:N" all reach the same process), else its address.
-std::string serverIdentity(int fd) {
-  ucred peer{};
-  socklen_t size = sizeof peer;
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.pid > 0) {
-    return "x11 process " + std::to_string(peer.pid) + " " + startTime(peer.pid);
-  }
-  sockaddr_storage address{};
-  socklen_t length = sizeof address;
-  if (getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    if (address.ss_family == AF_INET || address.ss_family == AF_INET6) {
-      char host[NI_MAXHOST] = "";
-      char port[NI_MAXSERV] = "";
-      if (getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host, sizeof host, port, sizeof port,
-                      NI_NUMERICHOST | NI_NUMERICSERV) == 0) {
-        return std::string("x11 tcp ") + host + " " + port;
-      }
-    } else if (address.ss_family == AF_UNIX) {
-      // A server in another process namespace: the socket it listens on, by its name (the
-      // abstract one and the file bear the same).
-      const auto* local = reinterpret_cast<const sockaddr_un*>(&address);
-      std::string path(local->sun_path, length - offsetof(sockaddr_un, sun_path));
-      if (!path.empty() && path[0] == '\0') path.erase(0, 1);
-      return "x11 socket " + std::string(path.c_str());
+  if (data != nullptr) XFree(data);
+  if (token.empty()) {
+    unsigned char bytes[16] = {};
+    if (getrandom(bytes, sizeof bytes, 0) == static_cast<ssize_t>(sizeof bytes)) {
+      char hex[2 * sizeof bytes + 1];
+      for (std::size_t i = 0; i < sizeof bytes; ++i) std::snprintf(hex + 2 * i, 3, "%02x", bytes[i]);
+      token = hex;
+      XChangeProperty(display, root, atom, XA_STRING, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(token.data()), static_cast<int>(token.size()));
     }
   }
-  return "x11 unknown, watcher " + std::to_string(getpid());  // nothing to know it by: this watcher alone
+  XUngrabServer(display);
+  XSync(display, False);
+  // Without a token (no randomness to make one): this watcher alone.
+  return token.empty() ? "x11 unknown, watcher " + std::to_string(getpid()) : "x11 server " + token;
 }
 
 class X11IdleSource : public IdleSource {
@@ -72,7 +61,7 @@ class X11IdleSource : public IdleSource {
         eventBase_(eventBase),
         limitMs_(seconds * 1000LL),
         inputOpcode_(inputOpcode) {
-    session = serverIdentity(ConnectionNumber(display));
+    session = serverToken(display);
   }
   ~X11IdleSource() override {
     if (alarm_ != None) XSyncDestroyAlarm(display_, alarm_);
@@ -84,6 +73,7 @@ class X11IdleSource : public IdleSource {
   // Any flush may read events into Xlib's queue (the alarm's, right after it is made), and a
   // queued event never makes the descriptor readable: they are handled here, before the wait.
   bool flush() override { return dispatch(); }
+  bool busy() const override { return busy_; }
 
   bool start() {
     XSyncAlarmAttributes attributes{};
@@ -112,8 +102,14 @@ class X11IdleSource : public IdleSource {
   }
 
   bool dispatch() override {
-    // A lost connection ends the process through the I/O error handler (with code 0).
-    while (XPending(display_) > 0) {
+    // A lost connection ends the process through the I/O error handler (with code 0). A
+    // bounded share per turn, as for the bus: raw moves come by the hundred a second.
+    busy_ = false;
+    for (int handled = 0; XPending(display_) > 0; ++handled) {
+      if (handled == kEventsPerTurn) {
+        busy_ = true;
+        break;
+      }
       XEvent event;
       XNextEvent(display_, &event);
       if (event.type == GenericEvent && event.xcookie.extension == inputOpcode_) {
@@ -170,6 +166,8 @@ class X11IdleSource : public IdleSource {
   bool waitingForInput_ = false;
   bool presses_ = false;  // the raw events asked for
   bool moves_ = false;
+  bool busy_ = false;  // events left for the next turn
+  static constexpr int kEventsPerTurn = 64;
 };
 
 // XInput 2.1 or later, which sends raw events whatever grabs there are: its opcode, or -1.
