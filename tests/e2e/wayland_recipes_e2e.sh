@@ -1,21 +1,36 @@
 #!/usr/bin/env bash
 # Every swayidle line of the README, as it stands, on headless sway with one and two outputs:
-#   wayland_recipes_e2e.sh README SAVER
+#   wayland_recipes_e2e.sh README SAVER [OUTPUTS]
 # The lines are taken from the README itself (its indented blocks that use swayidle, and
 # every `swayidle …` it quotes inline, less the config file's wrapping: "exec ", "exec-once = ",
 # "screensaver = ", a trailing "&"), with `lumivane` on the PATH as SAVER and every timeout
 # divided by LV_RECIPE_SCALE (default 100: 600 s become 6 s). For each: the saver shows from its
 # idle time on; where the line locks, swaylock is up and over every output by its lock time
 # while the saver showed until then, the saver has ended, and swaylock was not refused; where
-# it does not, a key ends the saver. A keyboard is on the seat throughout.
+# it does not, a key ends the saver. A keyboard is on the seat throughout. Without OUTPUTS, the
+# runs on one and on two outputs go side by side (each on a sway of its own): they mostly wait
+# for the idle times.
 set -u
-readme=$1 saver=$2
+readme=$1 saver=$2 only=${3:-}
 scale=${LV_RECIPE_SCALE:-100}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../support/e2e_lib.sh"
 . "$here/../support/sway_lib.sh"
 
 lv_wayland_case
+if [ -z "$only" ]; then
+  logs=$(mktemp -d)
+  bash "$0" "$readme" "$saver" 1 >"$logs/1" 2>&1 &
+  one=$!
+  bash "$0" "$readme" "$saver" 2 >"$logs/2" 2>&1 &
+  two=$!
+  failed=0
+  wait "$one" || failed=1
+  wait "$two" || failed=1
+  cat "$logs/1" "$logs/2"
+  rm -rf "$logs"
+  exit "$failed"
+fi
 group=""
 # This run's swaylocks (`swaylock -f` leaves the recipe's process group): those of our compositor.
 swaylocks() {
@@ -57,10 +72,11 @@ ln -s "$(readlink -f "$saver")" "$work/bin/lumivane"
 lock_colour=ffffff  # swaylock -f with no colour: its default background
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 saver_exe=$(readlink -f "$saver")
-savers() {  # this run's savers (other runs on the machine may have theirs): not a watcher, not a zombie
+savers() {  # this run's savers (of our compositor: other runs may have theirs): not a watcher, not a zombie
   local p
   for p in $(pgrep -x lumivane); do
     [ "$(readlink "/proc/$p/exe" 2>/dev/null)" = "$saver_exe" ] || continue
+    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=${LV_WAYLAND_DIR:-none}" || continue
     grep -qz -- '--idle' "/proc/$p/cmdline" 2>/dev/null && continue
     [ "$(ps -o stat= -p "$p" | cut -c1)" = Z ] && continue
     echo "$p"
@@ -92,7 +108,7 @@ for recipe in "${recipes[@]}"; do
   [[ "$scaled" =~ timeout\ ([0-9.]+)\ \'swaylock ]] && lock_at=${BASH_REMATCH[1]}
   outputs=0
   [ -n "$saver_at" ] || fail "no saver in it"
-  for outputs in 1 2; do
+  for outputs in $only; do
     names=(HEADLESS-1) lines=("output HEADLESS-1 mode 480x360 position 0 0")
     [ "$outputs" = 2 ] && names+=(HEADLESS-2) lines+=("output HEADLESS-2 mode 320x240 position 480 0")
     lv_sway_start "$outputs" "${lines[@]}" || fail "no sway"
