@@ -147,8 +147,19 @@ locker_running() {
   fi
 }
 locker_gone() { ! locker_running; }
+white_not_desktop() {  # nearly all white (the saver's picture is dark), not picom's grey desktop
+  [ "$(convert "$out/$1.png" -colorspace gray -format '%[fx:mean > 0.8]' info:)" = 1 ] &&
+    [ "$(lv_colour_pixels "$out/$1.png" "#808080")" -lt $((area / 10)) ]
+}
 lock_shown() {
-  if [ "$case_" = i3lock ]; then shows_colour "$1" "$lock_colour"; else shows_no_effect "$1"; fi
+  if [ "$case_" = i3lock ]; then
+    shows_colour "$1" "$lock_colour"
+  elif [ "$desktop" != "${desktop%-picom}" ]; then
+    # Under picom xsecurelock, on the composite overlay, can show white instead of black.
+    shows_no_effect "$1" || white_not_desktop "$1"
+  else
+    shows_no_effect "$1"
+  fi
 }
 unlock() {
   # A key first: xsecurelock and xscreensaver show their password prompt on one.
@@ -156,9 +167,13 @@ unlock() {
   sleep 0.5
   xdotool type --delay 30 "$password"
   xdotool key Return
-  if ! poll 10 locker_gone; then
+  # xscreensaver's prompt takes no typed password for a daemon run as a user here (see the
+  # plain xscreensaver case, which still tries): on the desktops' runs it is ended at once.
+  local wait=10
+  [ "$case_" = xscreensaver ] && [ -n "$desktop" ] && wait=0
+  if ! poll "$wait" locker_gone; then
     # The unlock itself is the locker's business; end it so the screen comes back.
-    echo "note ($case_): the password did not unlock it within 10 s; ended instead"
+    echo "note ($case_): the password did not unlock it within $wait s; ended instead"
     if [ "$case_" = xscreensaver ]; then
       # The daemon and its display process (which holds the windows) as a whole; the next
       # case gets a new daemon.
@@ -230,7 +245,8 @@ locker_first() {
   [ "$(wc -l <"$out/locker_first.err")" -eq 1 ] || fail "locker first: not one line on standard error"
   locker_running || fail "locker first: the locker gave up"
   keyboard_held || fail "locker first: the locker no longer holds the keyboard"
-  lock_shown second-locked || fail "locker first: the screen does not show the lock ($out/second-locked.png)"
+  # A compositor may repaint the locker's window a moment after the saver has gone.
+  poll 5 lock_shown second-locked || fail "locker first: the screen does not show the lock ($out/second-locked.png)"
   report "$case_ locker-first: locked; screen: the lock; saver: $(cat "$out/locker_first.status"); line: $(cat "$out/locker_first.err")"
   unlock
   poll 5 desktop_shown second-unlocked || fail "locker first: after the unlock the desktop is not shown"
@@ -251,7 +267,7 @@ case "$case_" in
     i3lock_pid() {  # this display's: other cases run theirs beside this one
       local p
       for p in $(pgrep -u "$user" -x i3lock); do
-        tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && echo "$p"
+        { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && echo "$p"
       done
     }
     i3lock_up() { [ -n "$(i3lock_pid)" ]; }
