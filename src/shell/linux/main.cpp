@@ -37,12 +37,10 @@ int main(int argc, char** argv) {
     case HackCommand::Run:
       break;
   }
-  if (std::getenv(kStartedByWatcher) != nullptr) {
-    platform::SetLostDisplayLine(nullptr);  // the watcher says it, once for both
-    unsetenv(kStartedByWatcher);            // not for what the saver starts
-  }
+  // A saver the idle watcher started (it hands it the pipe for its frames): the watcher alone
+  // reports the loss of the X server they share.
+  if (platform::OpenWatcherBeat()) platform::SetLostDisplayLine(nullptr);
   for (const std::string& note : command.notes) std::fprintf(stderr, "lumivane: %s\n", note.c_str());
-  platform::OpenWatcherBeat();
   gDisplayControls = command.controls;
   // The model's progress lines, the run's only output on standard output, would fill the log.
   if (command.quiet) std::cout.setstate(std::ios_base::badbit);

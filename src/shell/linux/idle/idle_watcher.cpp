@@ -297,7 +297,6 @@ int RunIdleWatcher(unsigned seconds, const std::vector<std::string>& saverArgume
   say("watching " + source->name() + ": the saver starts after " + std::to_string(seconds) + " s idle");
   // The X server's loss reaches the watcher and its saver at once: one line, from the watcher.
   platform::SetLostDisplayLine("lumivane: X connection lost: the idle watcher ends, and its saver with it\n");
-  setenv(kStartedByWatcher, "1", 1);
   Watcher watcher(seconds, saverArguments);
   return watcher.run(*source, std::move(service), signals);
 }

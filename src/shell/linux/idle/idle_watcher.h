@@ -9,7 +9,3 @@
 // Runs until the session's display server goes (returns 0) or a stop signal comes (ends the
 // saver and then this process by that signal).
 int RunIdleWatcher(unsigned seconds, const std::vector<std::string>& saverArguments);
-
-// Set in the environment of the savers the watcher starts: the watcher alone reports the loss
-// of the X server they share.
-constexpr const char* kStartedByWatcher = "LUMIVANE_STARTED_BY_IDLE_WATCHER";
