@@ -23,18 +23,23 @@ bool listsIdle(const char* what) {
 }
 
 // A call that never starts a service through bus activation: a desktop without that service
-// has nothing to hold the saver back with.
+// has nothing to hold the saver back with. Its arguments by TYPES (none when null); *CALL to be
+// unreferenced by the caller, whatever the result.
+int newCall(sd_bus* bus, sd_bus_message** call, const char* destination, const char* path, const char* interface,
+            const char* member, const char* types, va_list arguments) {
+  int r = sd_bus_message_new_method_call(bus, call, destination, path, interface, member);
+  if (r >= 0) r = sd_bus_message_set_auto_start(*call, 0);
+  if (r >= 0 && types != nullptr) r = sd_bus_message_appendv(*call, types, arguments);
+  return r;
+}
+
 int callAsync(sd_bus* bus, const char* destination, const char* path, const char* interface, const char* member,
               sd_bus_message_handler_t callback, void* data, const char* types, ...) {
   sd_bus_message* call = nullptr;
-  int r = sd_bus_message_new_method_call(bus, &call, destination, path, interface, member);
-  if (r >= 0) r = sd_bus_message_set_auto_start(call, 0);
-  if (r >= 0 && types != nullptr) {
-    va_list arguments;
-    va_start(arguments, types);
-    r = sd_bus_message_appendv(call, types, arguments);
-    va_end(arguments);
-  }
+  va_list arguments;
+  va_start(arguments, types);
+  int r = newCall(bus, &call, destination, path, interface, member, types, arguments);
+  va_end(arguments);
   if (r >= 0) r = sd_bus_call_async(bus, nullptr, call, callback, data, 0);
   sd_bus_message_unref(call);
   return r;
@@ -87,14 +92,10 @@ void SessionInhibitors::firstAnswer(sd_bus* bus, const char* destination, const 
   // unless a hold is already known.
   sd_bus_message* call = nullptr;
   sd_bus_message* reply = nullptr;
-  int r = sd_bus_message_new_method_call(bus, &call, destination, path, interface, member);
-  if (r >= 0) r = sd_bus_message_set_auto_start(call, 0);
-  if (r >= 0) {
-    va_list arguments;
-    va_start(arguments, types);
-    r = sd_bus_message_appendv(call, types, arguments);
-    va_end(arguments);
-  }
+  va_list arguments;
+  va_start(arguments, types);
+  const int r = newCall(bus, &call, destination, path, interface, member, types, arguments);
+  va_end(arguments);
   if (r >= 0 && sd_bus_call(bus, call, kFirstAnswerMicroseconds, nullptr, &reply) >= 0) handler(reply, this, nullptr);
   sd_bus_message_unref(reply);
   sd_bus_message_unref(call);
