@@ -429,13 +429,17 @@ poll 10 window_shown LvSweepC || fail "sweep: no window opened on the other work
 survived "a window opening on another workspace"
 workspace 1
 survived "a switch back"
-xterm -name LvSweepF -fullscreen &
-sweep_full=$!
-pids+=("$sweep_full")
-poll 10 window_shown LvSweepF || fail "sweep: the full-screen window did not open"
-survived "a full-screen window opening"
-kill "$sweep_full"
-survived "the full-screen window closing"
+# full_screen_window NAME [WHERE]: a full-screen xterm opens and closes; the saver survives both.
+full_screen_window() {
+  xterm -name "$1" -fullscreen &
+  local window=$!
+  pids+=("$window")
+  poll 10 window_shown "$1" || fail "sweep: the full-screen window did not open$2"
+  survived "a full-screen window opening$2"
+  kill "$window"
+  survived "the full-screen window closing$2"
+}
+full_screen_window LvSweepF ""
 kill "$sweep_a"
 survived "one of two windows side by side closing (the other grows)"
 notify-send -t 3000 "Lumivane test" "a notification over the saver" || fail "sweep: notify-send failed"
@@ -450,13 +454,7 @@ if start_picom --backend xrender; then
   notify-send -t 3000 "Lumivane test" "a notification under picom" || fail "sweep: notify-send failed"
   survived "a notification under picom"
   # Under --unredir-if-possible a full-screen window unmaps the overlay, and its end maps it again.
-  xterm -name LvSweepG -fullscreen &
-  sweep_full=$!
-  pids+=("$sweep_full")
-  poll 10 window_shown LvSweepG || fail "sweep: the full-screen window did not open under picom"
-  survived "a full-screen window opening under picom"
-  kill "$sweep_full"
-  survived "the full-screen window closing under picom"
+  full_screen_window LvSweepG " under picom"
   kill "$picom_pid"
   wait "$picom_pid" 2>/dev/null
   survived "the compositor ending"
