@@ -14,38 +14,15 @@ if(WIN32)
   target_link_libraries(lumivane_core PUBLIC lv_glfw_adopt)
 endif()
 
-# Linux: the Wayland shell (layer-shell surfaces with EGL). Its protocol code is generated
-# from the XML: xdg-shell from wayland-protocols (layer-shell's popups name it), layer-shell
-# from wlroots' source that scripts/setup keeps.
+# Linux: the Wayland shell (layer-shell surfaces with EGL): layer-shell from wlroots' source
+# that scripts/setup keeps, xdg-shell from wayland-protocols (layer-shell's popups name it).
 if(NOT WIN32)
-  find_package(PkgConfig REQUIRED)
-  pkg_check_modules(LV_WAYLAND REQUIRED IMPORTED_TARGET GLOBAL wayland-client wayland-egl egl)
-  pkg_get_variable(LV_WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
-  find_program(LV_WAYLAND_SCANNER wayland-scanner REQUIRED)
+  include("${CMAKE_SOURCE_DIR}/cmake/wayland.cmake")
   set(LV_WLR_PROTOCOLS "${LUMIVANE_DEPS}/wlr-protocols")
   if(NOT EXISTS "${LV_WLR_PROTOCOLS}/wlr-layer-shell-unstable-v1.xml")
     message(FATAL_ERROR "The layer-shell protocol is missing under ${LV_WLR_PROTOCOLS}: run scripts/setup")
   endif()
-  # lumivane_wayland_protocol(<name> <xml> <target>): client header and glue code for <target>.
-  function(lumivane_wayland_protocol name xml target)
-    set(out "${CMAKE_BINARY_DIR}/wayland-protocols")
-    file(MAKE_DIRECTORY "${out}")
-    set(header "${out}/${name}-client-protocol.h")
-    set(code "${out}/${name}-protocol.c")
-    add_custom_command(OUTPUT "${header}" COMMAND "${LV_WAYLAND_SCANNER}" client-header "${xml}" "${header}"
-                       DEPENDS "${xml}" VERBATIM)
-    add_custom_command(OUTPUT "${code}" COMMAND "${LV_WAYLAND_SCANNER}" private-code "${xml}" "${code}"
-                       DEPENDS "${xml}" VERBATIM)
-    target_sources(${target} PRIVATE "${header}" "${code}")
-    target_include_directories(${target} PUBLIC "${out}")
-  endfunction()
   lumivane_wayland_protocol(xdg-shell "${LV_WAYLAND_PROTOCOLS_DIR}/stable/xdg-shell/xdg-shell.xml" lumivane_core)
   lumivane_wayland_protocol(wlr-layer-shell-unstable-v1 "${LV_WLR_PROTOCOLS}/wlr-layer-shell-unstable-v1.xml"
                             lumivane_core)
-  target_link_libraries(lumivane_core PUBLIC PkgConfig::LV_WAYLAND)
-endif()
-
-# Linux: the idle watcher (--idle), with its own protocols and libraries.
-if(NOT WIN32)
-  include("${CMAKE_CURRENT_LIST_DIR}/linux/idle/idle.cmake")
 endif()

@@ -25,16 +25,6 @@ void TakeInput(GLFWwindow* primary);
 // risen since, and tries again for input that another program held at the start.
 void KeepInputAndStacking(GLFWwindow* const* windows, int count);
 
-// The session's screen locker always wins; the saver is a picture, never a guard.
-// Before any window opens: false, after one line on standard error, when a locker already
-// holds the screen or nobody can see it (blanked, monitors powered down); the saver then
-// does not start.
-bool ScreenIsFree();
-
-// Once the windows stand and hold the input: from now on the saver ends with 0, letting go
-// of the keyboard and the pointer, as soon as a locker takes the screen, the screen goes
-// dark, the session locks or sleeps, or no frame has been presented for 5 s.
-void WatchForLockers();
-
-// After each presented frame of the primary window.
-void NoteFramePresented();
+// The X client resource base of the saver's own windows, whose windows and grabs the
+// session's watchers never take for a locker's (0 where windows have no such id).
+unsigned long OwnWindowsClient();

@@ -3,10 +3,10 @@
 #include <GLFW/glfw3.h>
 
 #include "platform/platform.h"
+#include "session/saver_watch.h"
 #include "shell/frame.h"
 #include "shell/app.h"
 #include "shell/controls.h"
-#include "shell/full_screen.h"
 #include "shell/drawing_size.h"
 #include "shell/preview.h"
 #include "shell/monitors.h"
@@ -27,7 +27,7 @@ void RunMainLoop() {
     DrawFpsReadout(WindowWidth, WindowHeight);
     if (frameObserver != nullptr) frameObserver(WindowWidth, WindowHeight, gFrame.scene->getTime());
     glfwSwapBuffers(window);  // waits for the vertical blank, where the display has one
-    NoteFramePresented();
+    session::FrameShown();
     DrawOtherMonitors(window);
     PaceFrame();  // where it did not, holds the display's refresh rate
     HoldFrameDelay();

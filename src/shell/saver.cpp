@@ -1,6 +1,7 @@
 #include <GLFW/glfw3.h>
 
 #include "platform/platform.h"
+#include "session/saver_watch.h"
 #include "shell/app.h"
 #include "shell/full_screen.h"
 #include "shell/launch.h"
@@ -12,13 +13,13 @@ void RunSaver(LaunchOptions* options) {
   platform::SetStartupFailureRelease(glfwTerminate);
   // A preview's failure boxes must not outlive the settings dialog that asked for it.
   if (options->mode == Preview) platform::SetMessageBoxHost(options->targetWindow);
-  if (options->mode != Preview && !ScreenIsFree()) return;
+  if (options->mode != Preview && !session::ScreenIsFree()) return;
   // Lives until the process ends: the callbacks and the loop reach it through the pointer.
   gScreensaverApp = new ScreensaverApp(options);
   if (options->mode != Preview) {
     CoverOtherMonitors(gScreensaverApp->window);
     TakeInput(gScreensaverApp->window);
-    WatchForLockers();
+    session::WatchForReasonsToEnd(OwnWindowsClient());
   }
   RunMainLoop();
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The saver on real Wayland compositors: headless sway and phoc, nested KWin (layer-shell),
 # and weston (none).
-#   wayland_e2e.sh SCENARIO SAVER MATCH POINTER STALL_SHIM
+#   wayland_e2e.sh SCENARIO SAVER MATCH POINTER STALL_SHIM LOGIND
 # SAVER is lumivane, MATCH lumivane-match-shot, POINTER lumivane-wl-pointer, STALL_SHIM our
-# LD_PRELOAD library whose buffer swap stops returning. Scenarios:
+# LD_PRELOAD library whose buffer swap stops returning, LOGIND lumivane-logind-standin.
+# Scenarios:
 #   outputs    each output shows the effect at its own size, one of them at scale 2 (its
 #              physical pixels); an output added while it runs is covered within 1 s;
 #              --scale 0.5 draws at half size, stretched pixel by pixel.
@@ -24,6 +25,9 @@
 #              pointer brings the seat, then a keyboard comes, and its key ends it with 0.
 #   stall      on sway, a saver whose buffer swap never returns ends with 0 within 8 s (screen
 #              lockers: wayland_lockers_e2e.sh).
+#   logind     on sway with two outputs, logind's stand-in on a system bus of this run's own:
+#              the session's Lock, then (a new saver) the system's PrepareForSleep, each end
+#              a saver that shows on both outputs with 0 within 1 s, after one line saying why.
 #   unanswered a socket that takes connections and never answers, one whose queue is full, and
 #              a sway stopped by SIGSTOP: --wayland ends with 0 after one line within 3 s (and
 #              a little); with no switch the same line says it draws on X, and it does. A
@@ -33,7 +37,7 @@
 #              socket path (refused in one line with --wayland); --wayland without a compositor
 #              refuses in one line; --x11 on sway draws on X.
 set -u
-scenario=$1 saver=$2 match=$3 pointer=$4 shim=${5:-}
+scenario=$1 saver=$2 match=$3 pointer=$4 shim=${5:-} logind=${6:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../support/e2e_lib.sh"
 . "$here/../support/sway_lib.sh"
@@ -325,6 +329,37 @@ case "$scenario" in
     took=$((($(cat "$work/stuck.ended") - t0) / 1000000))
     [ "$took" -le 8000 ] || fail "the stuck saver ended $took ms after its first frame was seen"
     echo "sway, a saver stuck in its buffer swap: code 0, $took ms after its picture was first seen"
+    ;;
+  logind)
+    [ -x "$logind" ] || fail "no logind stand-in at '$logind'"
+    bus_out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || fail "no private bus"
+    pids+=("$(echo "$bus_out" | sed -n 2p)")
+    export DBUS_SYSTEM_BUS_ADDRESS=$(echo "$bus_out" | sed -n 1p)
+    lv_sway_start 2 "output HEADLESS-1 mode 480x360 position 0 0" "output HEADLESS-2 mode 480x360 position 480 0" ||
+      fail "no sway"
+    for signal in lock sleep; do
+      coproc standin { "$logind"; }
+      pids+=("$standin_PID")
+      read -r -t 5 ready <&"${standin[0]}" && [ "$ready" = ready ] || fail "the logind stand-in did not start"
+      lv_launch_recorded "$work" "$signal" "$saver" --wayland || fail "no start"
+      pids+=("$LV_RECORDER" "$started")
+      poll 20 drawn HEADLESS-1 && poll 5 drawn HEADLESS-2 || fail "the saver shows on no output"
+      t0=$(date +%s%N)
+      echo "$signal" >&"${standin[1]}"
+      poll 5 test -s "$work/$signal.status" || fail "'$signal' did not end the saver"
+      [ "$(cat "$work/$signal.status")" = "code 0" ] || fail "'$signal' ended it with $(cat "$work/$signal.status")"
+      took=$((($(cat "$work/$signal.ended") - t0) / 1000000))
+      [ "$took" -le 1000 ] || fail "'$signal' ended the saver after $took ms"
+      case $signal in
+        lock) why="the session is locking: the saver steps aside" ;;
+        sleep) why="the system is going to sleep: the saver steps aside" ;;
+      esac
+      [ "$(grep -c . "$work/$signal.err")" = 1 ] && grep -qx "lumivane: $why" "$work/$signal.err" ||
+        fail "not the one line saying why: $(cat "$work/$signal.err")"
+      echo "sway, two outputs, logind $signal: code 0 after $took ms"
+      kill "$standin_PID" 2>/dev/null
+      wait "$standin_PID" 2>/dev/null
+    done
     ;;
   kwin)
     lv_own_xvfb 200 240 1280x480x24 || fail "no Xvfb"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shell/linux/hack_options.h"
-#include "shell/linux/idle/autostart.h"
+#include "session/linux/idle/autostart.h"
 
 namespace {
 

@@ -68,3 +68,10 @@ void KeepInputAndStacking(GLFWwindow* const* windows, int count) {
   for (int i = 0; i < count; ++i) XRaiseWindow(display, glfwGetX11Window(windows[i]));
   if (!gKeyboardTaken || !gPointerTaken) TryGrabs();
 }
+
+unsigned long OwnWindowsClient() {
+  // Our windows are the GLFW connection's: their ids carry its client's base.
+  unsigned long base = 0, mask = 0;
+  platform::x11::ClientIds(glfwGetX11Display(), &base, &mask);
+  return base;
+}

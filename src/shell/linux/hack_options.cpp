@@ -8,7 +8,7 @@
 #include "platform/linux/x11.h"
 #include "shell/launch.h"
 #include "shell/linux/hack_controls.h"
-#include "shell/linux/idle/idle_options.h"
+#include "shell/linux/idle_options.h"
 
 namespace {
 

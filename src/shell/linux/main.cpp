@@ -10,8 +10,8 @@
 #include "shell/controls.h"
 #include "shell/launch.h"
 #include "shell/linux/hack_options.h"
-#include "shell/linux/idle/autostart.h"
-#include "shell/linux/idle/idle_watcher.h"
+#include "session/linux/idle/autostart.h"
+#include "session/linux/idle/idle_watcher.h"
 #include "shell/linux/wayland/wayland_saver.h"
 
 int main(int argc, char** argv) {

@@ -8,7 +8,4 @@ GLFWmonitor* PrimaryFullScreenMonitor() { return glfwGetPrimaryMonitor(); }
 void KeepFromWindowManager(GLFWwindow*) {}
 void TakeInput(GLFWwindow*) {}
 void KeepInputAndStacking(GLFWwindow* const*, int) {}
-// The secure desktop of a locked Windows session is out of every program's reach.
-bool ScreenIsFree() { return true; }
-void WatchForLockers() {}
-void NoteFramePresented() {}
+unsigned long OwnWindowsClient() { return 0; }

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "render/gl_loader.h"
+#include "session/saver_watch.h"
 #include "shell/app.h"
 #include "shell/drawing_size.h"
 #include "shell/frame.h"
@@ -154,7 +155,7 @@ void drawSurface(Run& run, Surface& surface, bool primary) {
     surface.blank = nullptr;
   }
   surface.drawn = true;
-  NoteSurfaceDrawn();
+  session::FrameShown();
 }
 
 }  // namespace

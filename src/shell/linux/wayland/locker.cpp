@@ -24,12 +24,9 @@
 #include <wayland-client.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <thread>
 
-#include "platform/linux/process_linux.h"
-#include "platform/linux/watcher_beat.h"
 #include "shell/linux/wayland/wayland_run.h"
 
 namespace wayland_shell {
@@ -41,11 +38,6 @@ constexpr std::chrono::milliseconds kSettle{50};
 // How long a keyboard has to reach one of our surfaces, at the start (after the see-through
 // map) and after it came to the seat; compositors here give it within a round trip.
 constexpr std::chrono::milliseconds kKeyboardWait{500};
-
-std::atomic<Clock::rep> gDrawDeadline{0};
-bool gStallWatch = false;
-
-void SetDrawDeadline(Clock::duration fromNow) { gDrawDeadline.store((Clock::now() + fromNow).time_since_epoch().count()); }
 
 bool lost(const Focus& focus) { return focus.held && focus.surface == nullptr; }
 
@@ -62,24 +54,6 @@ bool waitFor(Run& run, Clock::time_point deadline, Done done) {
 }
 
 }  // namespace
-
-void WatchForStalls() {
-  gStallWatch = true;
-  SetDrawDeadline(std::chrono::seconds(20));
-  std::thread([] {
-    platform::KeepStopSignalsOffThisThread();
-    while (Clock::now().time_since_epoch().count() < gDrawDeadline.load()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-    // The compositor drops our surfaces, and the keyboard focus with them.
-    platform::EndNowWithLine("lumivane: the saver has drawn no frame for 5 s: the saver steps aside\n");
-  }).detach();
-}
-
-void NoteSurfaceDrawn() {
-  platform::BeatToWatcher();
-  if (gStallWatch) SetDrawDeadline(std::chrono::seconds(5));
-}
 
 bool MapBlank(Run& run, Surface& surface) {
   if (run.shm == nullptr || !surface.configured) return false;

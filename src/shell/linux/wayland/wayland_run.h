@@ -1,6 +1,5 @@
 // The Wayland saver's run, shared by the files of the shell, one concern each:
 //   wayland_saver.cpp         the probe, the registry, start-up and the loop
-//   compositor_connection.cpp connecting and round trips, bounded in time
 //   seat_input.cpp            keys, buttons and touches that end the saver
 //   outputs.cpp               outputs and the layer surface over each
 //   egl_surfaces.cpp          EGL, and drawing each surface at its compositor's pace
@@ -17,14 +16,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/wayland_connection.h"
 #include "shell/controls.h"
-#include "shell/linux/wayland/compositor_connection.h"
 #include "shell/linux/wayland/wayland_saver.h"
 
 struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
 
 namespace wayland_shell {
+
+using platform::wayland::Answer;
+using platform::wayland::Clock;
+using platform::wayland::kAnswerBound;
+using platform::wayland::RoundTripBy;
 
 struct Output;
 
@@ -48,8 +52,8 @@ struct Surface {
   int eglWidth = 0;  // what the EGL window was made or last resized to
   int eglHeight = 0;
   bool configured = false;
-  bool drawn = false;               // EGL has shown a frame on it
-  wl_buffer* blank = nullptr;       // the see-through buffer that maps it before the first frame
+  bool drawn = false;          // EGL has shown a frame on it
+  wl_buffer* blank = nullptr;  // the see-through buffer that maps it before the first frame
   bool swapIntervalSet = false;
   ScaledFrame scaled;
 };
@@ -135,13 +139,6 @@ const char* LockerSign(Run& run);
 int LockerPollTimeout(const Run& run);
 // A keyboard came to the seat: it must reach one of our surfaces soon.
 void AwaitKeyboard(Run& run);
-
-// From the start of an overlay run: a run that has drawn no frame for 5 s (its loop stuck,
-// in the GL driver say, or every output out of sight) ends with 0 on a thread of its own, so
-// that a stuck saver never keeps the keyboard focus. The first frame has longer.
-void WatchForStalls();
-// After each frame handed to the compositor.
-void NoteSurfaceDrawn();
 
 // egl_surfaces.cpp: one context for every surface, each surface drawn when its compositor
 // has shown the last frame.

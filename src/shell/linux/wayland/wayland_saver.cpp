@@ -14,10 +14,11 @@
 #include <cstring>
 
 #include "platform/linux/instance_guard_linux.h"
+#include "platform/linux/wayland_connection.h"
 #include "platform/platform.h"
+#include "session/saver_watch.h"
 #include "shell/frame.h"
 #include "shell/linux/hack_controls.h"
-#include "shell/linux/wayland/compositor_connection.h"
 #include "shell/linux/wayland/wayland_run.h"
 // The generated C header names a parameter "namespace", a C++ keyword.
 #define namespace layer_namespace
@@ -36,6 +37,7 @@ void FailStartup(const char* text) {
 }  // namespace wayland_shell
 
 using namespace wayland_shell;
+using namespace platform::wayland;
 
 namespace {
 
@@ -215,7 +217,8 @@ void RunWaylandSaver(LaunchOptions*) {
   startupRoundTrip(run);
   if (run.compositor == nullptr || run.layerShell == nullptr) FailStartup("Failed to open window");
   const bool overlay = run.layer == WaylandLayer::Overlay;
-  if (overlay) WatchForStalls();
+  // A stuck overlay holds the keyboard focus: the session watch ends it.
+  if (overlay) session::WatchForReasonsToEnd(0);
   SetUpEgl(run);
   run.surfacesAllowed = true;
   for (auto& output : run.outputs) CoverOutput(run, *output);

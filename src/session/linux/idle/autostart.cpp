@@ -1,4 +1,4 @@
-#include "shell/linux/idle/autostart.h"
+#include "session/linux/idle/autostart.h"
 
 #include <cerrno>
 #include <cstdio>

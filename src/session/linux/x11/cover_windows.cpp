@@ -1,4 +1,4 @@
-#include "shell/linux/cover_windows_x11.h"
+#include "session/linux/x11/cover_windows.h"
 
 #include <X11/extensions/Xrandr.h>
 
@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/linux/x11.h"
+
+namespace session::x11 {
 
 namespace {
 
@@ -182,3 +184,5 @@ bool CoverWindows::CoverShown(const XEvent& event) {
     default: return false;
   }
 }
+
+}  // namespace session::x11

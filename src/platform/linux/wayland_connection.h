@@ -8,7 +8,7 @@
 #include <chrono>
 #include <string>
 
-namespace wayland_shell {
+namespace platform::wayland {
 
 using Clock = std::chrono::steady_clock;
 
@@ -33,4 +33,4 @@ Answer RoundTripBy(wl_display* display, Clock::time_point deadline);
 // socket, however WAYLAND_DISPLAY and XDG_RUNTIME_DIR spell it), else the peer's process.
 std::string SessionOf(wl_display* display, const std::string& path);
 
-}  // namespace wayland_shell
+}  // namespace platform::wayland

@@ -1,4 +1,4 @@
-#include "shell/linux/idle/idle_watcher.h"
+#include "session/linux/idle/idle_watcher.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,11 +18,10 @@
 #include "platform/linux/process_linux.h"
 #include "platform/linux/watcher_beat.h"
 #include "platform/platform.h"
-#include "shell/launch.h"
-#include "shell/linux/idle/idle_source.h"
-#include "shell/linux/idle/inhibit_service.h"
-#include "shell/linux/idle/saver_arming.h"
-#include "shell/linux/idle/session_inhibitors.h"
+#include "session/linux/idle/idle_source.h"
+#include "session/linux/idle/inhibit_service.h"
+#include "session/linux/idle/saver_arming.h"
+#include "session/linux/idle/session_inhibitors.h"
 
 namespace {
 

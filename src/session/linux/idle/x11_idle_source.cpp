@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/linux/idle/idle_source.h"
+#include "session/linux/idle/idle_source.h"
 
 namespace {
 

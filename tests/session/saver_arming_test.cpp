@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/linux/idle/saver_arming.h"
+#include "session/linux/idle/saver_arming.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/linux/idle/session_inhibitors.h"
+#include "session/linux/idle/session_inhibitors.h"
 
 #include <cstdarg>
 #include <cstdlib>

@@ -10,8 +10,8 @@
 
 #include "ext-idle-notify-v1-client-protocol.h"
 #include "idle-client-protocol.h"
-#include "shell/linux/idle/idle_source.h"
-#include "shell/linux/wayland/compositor_connection.h"
+#include "session/linux/idle/idle_source.h"
+#include "platform/linux/wayland_connection.h"
 
 namespace {
 
@@ -118,9 +118,9 @@ std::unique_ptr<IdleSource> OpenWaylandIdleSource(unsigned seconds, std::string*
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   std::string path;
   if ((socket == nullptr || *socket == '\0') && (name[0] == '/' || runtime != nullptr)) {
-    path = wayland_shell::SocketPath(name, runtime != nullptr ? runtime : "");
+    path = platform::wayland::SocketPath(name, runtime != nullptr ? runtime : "");
   }
-  *session = "wayland " + wayland_shell::SessionOf(display, path);
+  *session = "wayland " + platform::wayland::SessionOf(display, path);
   wl_registry* registry = wl_display_get_registry(display);
   Globals globals;
   wl_registry_add_listener(registry, &kRegistryListener, &globals);

@@ -8,6 +8,8 @@
 
 #include "platform/platform.h"
 
+namespace session::x11 {
+
 // True when the window hides most of some monitor. Lockers cover the whole screen, some of them
 // a pixel short of it (xsecurelock insets its window so that compositors do not treat it as
 // a full-screen window).
@@ -37,3 +39,5 @@ struct DesktopClients {
 // (the Composite overlay window, which a compositor maps before it owns its selection). With
 // no mask known, nothing is the desktop's.
 bool MadeByDesktop(std::uint64_t id, const DesktopClients& desktop);
+
+}  // namespace session::x11

@@ -1,4 +1,4 @@
-#include "shell/linux/locker_signs.h"
+#include "session/linux/x11/locker_signs.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 namespace {
 
 using platform::ScreenRect;
+using namespace session::x11;
 
 struct CoverCase {
   const char* what;

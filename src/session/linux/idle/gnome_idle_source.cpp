@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "shell/linux/idle/idle_source.h"
+#include "session/linux/idle/idle_source.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/linux/wayland/compositor_connection.h"
+#include "platform/linux/wayland_connection.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +13,7 @@
 
 #include "platform/platform.h"
 
-namespace wayland_shell {
+namespace platform::wayland {
 
 std::string SocketPath(const char* name, const char* runtime) {
   if (name[0] == '/') return name;
@@ -109,4 +109,4 @@ std::string SessionOf(wl_display* display, const std::string& path) {
   return "unknown";
 }
 
-}  // namespace wayland_shell
+}  // namespace platform::wayland

@@ -1,4 +1,4 @@
-#include "shell/linux/idle/inhibit_service.h"
+#include "session/linux/idle/inhibit_service.h"
 
 #include <poll.h>
 #include <sys/random.h>

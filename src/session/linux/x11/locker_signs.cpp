@@ -1,6 +1,8 @@
-#include "shell/linux/locker_signs.h"
+#include "session/linux/x11/locker_signs.h"
 
 #include <algorithm>
+
+namespace session::x11 {
 
 bool CoversMonitor(const platform::ScreenRect& window, const std::vector<platform::ScreenRect>& monitors) {
   for (const platform::ScreenRect& monitor : monitors) {
@@ -32,3 +34,5 @@ bool MadeByDesktop(std::uint64_t id, const DesktopClients& desktop) {
   }
   return false;
 }
+
+}  // namespace session::x11

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "shell/linux/locker_signs.h"
+#include "session/linux/x11/locker_signs.h"
+
+namespace session::x11 {
 
 class CoverWindows {
  public:
@@ -58,3 +60,5 @@ class CoverWindows {
   // thread may have swapped.
   std::unordered_map<Window, Known> windows_;
 };
+
+}  // namespace session::x11

@@ -1,4 +1,4 @@
-#include "shell/linux/idle/idle_options.h"
+#include "shell/linux/idle_options.h"
 
 #include <cstdio>
 
