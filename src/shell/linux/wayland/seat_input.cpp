@@ -15,23 +15,9 @@ bool ending() { return gRun->layer == WaylandLayer::Overlay; }
 
 void keyboardKeymap(void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { close(fd); }
 void keyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
-  Run& run = *gRun;
-  if (surface == nullptr) return;
-  if (run.keyboardFresh || (surface == run.keyboardLastLeft && run.keyboardFocus.surface == nullptr)) {
-    run.keyboardBounced = true;
-  }
-  run.keyboardFresh = false;
-  run.keyboardFocus = {surface, true};
-  run.keyboardLastLeft = nullptr;
-  run.keyboardAwaitedUntil = Clock::time_point::max();
+  gRun->signs.KeyboardEntered(surface);
 }
-void keyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface* surface) {
-  Run& run = *gRun;
-  // A surface of ours that is gone (an output unplugged, a surface renewed) comes as null:
-  // nobody took anything, though the keyboard must come back to another one of ours.
-  run.keyboardLastLeft = surface;
-  run.keyboardFocus.surface = nullptr;
-}
+void keyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface* surface) { gRun->signs.KeyboardLeft(surface); }
 void keyboardKey(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t state) {
   // Only a press: the release of the key that started the saver must not end it.
   if (state == WL_KEYBOARD_KEY_STATE_PRESSED && ending()) platform::EndProcess(0);
@@ -44,14 +30,9 @@ const wl_keyboard_listener kKeyboardListener = {keyboardKeymap, keyboardEnter,  
 
 void pointerEnter(void*, wl_pointer* pointer, std::uint32_t serial, wl_surface* surface, wl_fixed_t, wl_fixed_t) {
   wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);  // no cursor over the picture
-  if (surface != nullptr) gRun->pointerFocus = {surface, true};
+  gRun->signs.PointerEntered(surface);
 }
-void pointerLeave(void*, wl_pointer*, std::uint32_t, wl_surface* surface) {
-  Run& run = *gRun;
-  run.pointerFocus.surface = nullptr;
-  // Our own surface gone: the compositor need not bring the pointer to the next one until it moves.
-  if (surface == nullptr) run.pointerFocus.held = false;
-}
+void pointerLeave(void*, wl_pointer*, std::uint32_t, wl_surface* surface) { gRun->signs.PointerLeft(surface); }
 void pointerMotion(void*, wl_pointer*, std::uint32_t, wl_fixed_t, wl_fixed_t) {}
 void pointerButton(void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t state) {
   if (state == WL_POINTER_BUTTON_STATE_PRESSED && ending()) platform::EndProcess(0);
@@ -88,14 +69,11 @@ void seatCapabilities(void*, wl_seat* seat, std::uint32_t caps) {
   if (keyboard && run.keyboard == nullptr) {
     run.keyboard = wl_seat_get_keyboard(seat);
     wl_keyboard_add_listener(run.keyboard, &kKeyboardListener, nullptr);
-    run.keyboardFocus = {};
-    run.keyboardLastLeft = nullptr;
     AwaitKeyboard(run);
   } else if (!keyboard && run.keyboard != nullptr) {
     canRelease ? wl_keyboard_release(run.keyboard) : wl_keyboard_destroy(run.keyboard);
     run.keyboard = nullptr;
-    run.keyboardFocus = {};
-    run.keyboardAwaitedUntil = Clock::time_point::max();
+    run.signs.KeyboardWent();
   }
   if (pointer && run.pointer == nullptr) {
     run.pointer = wl_seat_get_pointer(seat);
@@ -103,7 +81,7 @@ void seatCapabilities(void*, wl_seat* seat, std::uint32_t caps) {
   } else if (!pointer && run.pointer != nullptr) {
     canRelease ? wl_pointer_release(run.pointer) : wl_pointer_destroy(run.pointer);
     run.pointer = nullptr;
-    run.pointerFocus = {};
+    run.signs.PointerWent();
   }
   if (touch && run.touch == nullptr) {
     run.touch = wl_seat_get_touch(seat);

@@ -3,7 +3,8 @@
 //   seat_input.cpp            keys, buttons and touches that end the saver
 //   outputs.cpp               outputs and the layer surface over each
 //   egl_surfaces.cpp          EGL, and drawing each surface at its compositor's pace
-//   locker.cpp                the signs of the session's screen locker, which always wins
+//   locker.cpp                the screen locker's signs read off our surfaces, which the
+//                             session's LockerSigns judge
 #pragma once
 
 #include <EGL/egl.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/linux/wayland_connection.h"
+#include "session/linux/wayland/locker_signs.h"
 #include "shell/controls.h"
 #include "shell/linux/wayland/wayland_saver.h"
 
@@ -31,12 +33,6 @@ using platform::wayland::kAnswerBound;
 using platform::wayland::RoundTripBy;
 
 struct Output;
-
-// Which surface of ours a seat device is on, and whether it has ever been on one since it came.
-struct Focus {
-  wl_surface* surface = nullptr;
-  bool held = false;
-};
 
 // One layer surface over one output, with its EGL window and its own scaled target.
 struct Surface {
@@ -78,18 +74,8 @@ struct Run {
   wl_keyboard* keyboard = nullptr;
   wl_pointer* pointer = nullptr;
   wl_touch* touch = nullptr;
-  Focus keyboardFocus;
-  Focus pointerFocus;
-  // A keyboard left a surface of ours and came back to that same one: the compositor handed
-  // it elsewhere and back (a window mapped, or a locker on a compositor that gives exclusive
-  // overlays the keyboard whoever holds the input).
-  bool keyboardBounced = false;
-  wl_surface* keyboardLastLeft = nullptr;
-  bool keyboardFresh = false;  // a keyboard came while the picture shows, and reached nobody yet
-  // Until then a keyboard that has come (or the first one) must reach one of our surfaces.
-  Clock::time_point keyboardAwaitedUntil = Clock::time_point::max();
-  // When our surfaces last lost a device that held them, while no other of ours has it.
-  Clock::time_point focusLostAt = Clock::time_point::max();
+  // What the seat's focus on our surfaces tells of a screen locker.
+  session::wayland::LockerSigns signs;
   bool restacking = false;  // new surfaces are on their way below a possible locker's
   WaylandLayer layer = WaylandLayer::Overlay;
   bool surfacesAllowed = false;  // once the first round of globals is in
@@ -127,13 +113,14 @@ void MarkOpaque(Run& run, Surface& surface);
 // The see-through buffer of the surface's size, attached and committed (false without wl_shm).
 bool MapBlank(Run& run, Surface& surface);
 
-// locker.cpp: the signs of a screen locker, read from what the compositor tells every
-// client; the saver never takes what a locker needs (the input inhibitor, a session lock).
+// locker.cpp: what the saver does for the screen locker's signs; it never takes what a locker
+// needs (the input inhibitor, a session lock).
 // Maps each surface with a see-through buffer, then waits a moment for the keyboard: true
 // when a keyboard exists and the compositor gave it to none of our surfaces (it is held by a
 // locker). Nothing is drawn before this answer.
 bool KeyboardWithheldAtStart(Run& run);
-// After each round of events: a reason to step aside (a line for standard error), or null.
+// After each round of events: why the saver must step aside (a phrase), or null. Renews the
+// surfaces after a bounce.
 const char* LockerSign(Run& run);
 // How long the loop may sleep before LockerSign must look again (-1: no limit).
 int LockerPollTimeout(const Run& run);

@@ -124,7 +124,7 @@ void stepAsideForLocker(Run& run) {
   const char* sign = LockerSign(run);
   if (sign == nullptr) return;
   // A locker (or any program the compositor hands the keyboard to) wins over the picture.
-  std::fputs(sign, stderr);
+  std::fprintf(stderr, "lumivane: %s: the saver steps aside\n", sign);
   platform::EndProcess(0);
 }
 
