@@ -6,7 +6,6 @@
 #include <ctime>
 
 #include "platform/platform.h"
-#include "shell/frame.h"
 #include "shell/frame_pacer.h"
 
 DisplayControls gDisplayControls;
@@ -239,7 +238,7 @@ void ScaledFrame::Present(TextureQuad& quad) const {
   drawTexture(quad, texture_, 0, 0, windowWidth_, windowHeight_);
 }
 
-void DrawFpsReadout(int windowWidth, int windowHeight) {
+void DrawFpsReadout(int windowWidth, int windowHeight, TextureQuad& quad, double now) {
   if (!gDisplayControls.showFps) return;
   static bool unavailable = false;
   static GLuint texture = 0;
@@ -251,13 +250,11 @@ void DrawFpsReadout(int windowWidth, int windowHeight) {
   static double fps = 0.0;
   static double load = 0.0;
   if (unavailable) return;
-  TextureQuad& quad = gFrame.quad;
   if (!quadReady(quad)) {
     unavailable = true;
     std::fputs("lumivane: --fps: this OpenGL cannot draw the readout\n", stderr);
     return;
   }
-  const double now = gSceneClock();
   const std::clock_t cpuNow = std::clock();
   bool changed = image.width == 0;
   if (windowStart < 0) {

@@ -84,5 +84,6 @@ class ScaledFrame {
 };
 
 // Draws the frame-rate readout into the lower left corner of the saver's window, after its
-// frame (with the scene's quad program); counts the frame. Does nothing unless the readout is on.
-void DrawFpsReadout(int windowWidth, int windowHeight);
+// frame, with the scene's QUAD; counts the frame, shown at NOW (seconds on the scene's clock).
+// Does nothing unless the readout is on.
+void DrawFpsReadout(int windowWidth, int windowHeight, TextureQuad& quad, double now);
