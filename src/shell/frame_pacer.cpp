@@ -6,7 +6,6 @@
 #include <chrono>
 
 #include "platform/platform.h"
-#include "shell/main_loop.h"
 
 namespace {
 constexpr FramePacer::Nanoseconds kSecond = 1000000000;

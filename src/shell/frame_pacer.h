@@ -10,8 +10,8 @@ class FramePacer {
  public:
   using Nanoseconds = std::int64_t;
   struct Clock {
-    std::function<Nanoseconds()> now;         // a monotonic time
-    std::function<void(Nanoseconds)> sleep;   // sleeps about that long
+    std::function<Nanoseconds()> now;        // a monotonic time
+    std::function<void(Nanoseconds)> sleep;  // sleeps about that long
   };
 
   FramePacer(int refreshHz, Clock clock);
@@ -37,3 +37,7 @@ class FramePacer {
 // The rate to hold the loop to for a reported refresh rate: 60 Hz where none is reported
 // (Xvfb reports 0).
 int PacingRate(int reportedHz);
+
+// The main loop's one wait per iteration, after every window's frame went out: holds it to
+// the highest refresh rate among the monitors, read at the first frame.
+void PaceFrame();

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "session/saver_watch.h"
 #include "shell/frame.h"
+#include "shell/frame_pacer.h"
 #include "shell/app.h"
 #include "shell/controls.h"
 #include "shell/drawing_size.h"

@@ -8,7 +8,3 @@ void RunMainLoop();
 // a preview under Wine); null, the default, for none.
 using FrameObserver = void (*)(int width, int height, float time);
 void SetFrameObserver(FrameObserver observer);
-
-// The loop's one wait per iteration, after every window's frame went out: holds the loop to
-// the display's refresh rate where the swap did not wait for it (shell/frame_pacer.h).
-void PaceFrame();
