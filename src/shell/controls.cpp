@@ -238,7 +238,7 @@ void ScaledFrame::Present(TextureQuad& quad) const {
   drawTexture(quad, texture_, 0, 0, windowWidth_, windowHeight_);
 }
 
-void DrawFpsReadout(int windowWidth, int windowHeight, TextureQuad& quad, double now) {
+void DrawFpsReadout(int windowWidth, int windowHeight, TextureQuad& quad, double (*sceneClock)()) {
   if (!gDisplayControls.showFps) return;
   static bool unavailable = false;
   static GLuint texture = 0;
@@ -255,6 +255,7 @@ void DrawFpsReadout(int windowWidth, int windowHeight, TextureQuad& quad, double
     std::fputs("lumivane: --fps: this OpenGL cannot draw the readout\n", stderr);
     return;
   }
+  const double now = sceneClock();
   const std::clock_t cpuNow = std::clock();
   bool changed = image.width == 0;
   if (windowStart < 0) {

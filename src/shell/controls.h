@@ -84,6 +84,6 @@ class ScaledFrame {
 };
 
 // Draws the frame-rate readout into the lower left corner of the saver's window, after its
-// frame, with the scene's QUAD; counts the frame, shown at NOW (seconds on the scene's clock).
-// Does nothing unless the readout is on.
-void DrawFpsReadout(int windowWidth, int windowHeight, TextureQuad& quad, double now);
+// frame, with the scene's QUAD; counts the frame, shown at SCENE_CLOCK's time (read only while
+// the readout is on). Does nothing unless the readout is on.
+void DrawFpsReadout(int windowWidth, int windowHeight, TextureQuad& quad, double (*sceneClock)());

@@ -25,7 +25,7 @@ void RunMainLoop() {
   bool running = true;
   while (true) {
     advanceFrame();
-    DrawFpsReadout(WindowWidth, WindowHeight, gFrame.quad, gSceneClock());
+    DrawFpsReadout(WindowWidth, WindowHeight, gFrame.quad, gSceneClock);
     if (frameObserver != nullptr) frameObserver(WindowWidth, WindowHeight, gFrame.scene->getTime());
     glfwSwapBuffers(window);  // waits for the vertical blank, where the display has one
     session::FrameShown();

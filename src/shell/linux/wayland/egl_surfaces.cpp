@@ -144,7 +144,7 @@ void drawSurface(Run& run, Surface& surface, bool primary) {
   const int height = surface.height * surface.output->scale;
   if (primary) SetDrawingSize(width, height);
   advanceFrameSized(width, height, surface.scaled);
-  if (primary) DrawFpsReadout(width, height, gFrame.quad, gSceneClock());
+  if (primary) DrawFpsReadout(width, height, gFrame.quad, gSceneClock);
   surface.frameCallback = wl_surface_frame(surface.surface);
   wl_callback_add_listener(surface.frameCallback, &kFrameListener, &surface);
   if (!surface.drawn) MarkOpaque(run, surface);
