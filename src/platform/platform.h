@@ -75,6 +75,8 @@ void SleepMicroseconds(unsigned microseconds);
 using GlProc = void (*)();
 bool OpenGlLibrary();
 GlProc GetGlProcAddress(const char* name);
+// Windows gives back the loader's reference to opengl32 (GLFW, linked in, holds its own).
+// Linux keeps the libraries loaded for the whole run: no other reference is certain there.
 void CloseGlLibrary();
 
 // Ends the process at once with the given code. Tests install a hook that throws instead;

@@ -168,13 +168,30 @@ namespace {
 void* glLibrary = nullptr;
 using GetProcAddressFn = GlProc (*)(const unsigned char*);
 GetProcAddressFn glxGetProcAddress = nullptr;
+
+// libGL.so.1 carries both the GL functions and GLX. Where only GLVND's split libraries are
+// installed, the GL functions are in libOpenGL.so.0 and the lookup is in libGLX.so.0.
+void* openGl(void** lookupLibrary) {
+  if (void* whole = dlopen("libGL.so.1", RTLD_NOW | RTLD_GLOBAL)) {
+    *lookupLibrary = whole;
+    return whole;
+  }
+  void* functions = dlopen("libOpenGL.so.0", RTLD_NOW | RTLD_GLOBAL);
+  *lookupLibrary = dlopen("libGLX.so.0", RTLD_NOW | RTLD_GLOBAL);
+  if (functions == nullptr) return *lookupLibrary;
+  return functions;
+}
 }  // namespace
 
 bool OpenGlLibrary() {
-  if (glLibrary == nullptr) glLibrary = dlopen("libGL.so.1", RTLD_NOW | RTLD_GLOBAL);
-  if (glLibrary == nullptr) return false;
-  glxGetProcAddress = reinterpret_cast<GetProcAddressFn>(dlsym(glLibrary, "glXGetProcAddressARB"));
-  return true;
+  if (glLibrary == nullptr) {
+    void* lookup = nullptr;
+    glLibrary = openGl(&lookup);
+    if (lookup != nullptr) {
+      glxGetProcAddress = reinterpret_cast<GetProcAddressFn>(dlsym(lookup, "glXGetProcAddressARB"));
+    }
+  }
+  return glLibrary != nullptr;
 }
 
 GlProc GetGlProcAddress(const char* name) {
@@ -185,10 +202,9 @@ GlProc GetGlProcAddress(const char* name) {
 }
 
 void CloseGlLibrary() {
-  // The entry points stay valid while GLFW keeps its own reference to libGL.
-  if (glLibrary != nullptr) dlclose(glLibrary);
-  glLibrary = nullptr;
-  glxGetProcAddress = nullptr;
+  // Nothing is released: the table's entry points live in these libraries, and no other
+  // library's reference to them can be relied on (GLFW 3.3 opens libGL.so.1, GLFW 3.4
+  // libGLX.so.0, EGL neither), so they stay loaded for the whole run.
 }
 
 }  // namespace platform
