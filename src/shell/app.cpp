@@ -9,6 +9,7 @@
 #include "shell/full_screen.h"
 #include "shell/preview.h"
 #include "shell/window_icon.h"
+#include "shell/windowing.h"
 
 ScreensaverApp* gScreensaverApp = nullptr;
 
@@ -31,6 +32,7 @@ ScreensaverApp::ScreensaverApp(LaunchOptions* launchOptions) : options(launchOpt
 
 void ScreensaverApp::InitGlfw() {
   glfwSetErrorCallback(OnGlfwError);
+  if (!ChooseWindowingPlatform()) platform::EndAfterStartupFailure();
   if (glfwInit() == GLFW_FALSE) {
     // Going on would only chain one "not initialized" report after another (on Windows, a
     // box to click through for each): one report, after GLFW's own, ends the run.

@@ -5,10 +5,11 @@
 #include "drawables/drawable_sky.h"
 #include "shell/drawing_size.h"
 #include "shell/frame.h"
+#include "shell/windowing.h"
 #include "render/gl_loader.h"
 
 GlWindow::GlWindow(int width, int height, bool visible) : width_(width), height_(height) {
-  if (glfwInit() == GLFW_FALSE) return;
+  if (!ChooseWindowingPlatform() || glfwInit() == GLFW_FALSE) return;
   glfwDefaultWindowHints();
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);

@@ -1,0 +1,4 @@
+#include "shell/windowing.h"
+
+// Win32 is GLFW's only platform here.
+bool ChooseWindowingPlatform() { return true; }
