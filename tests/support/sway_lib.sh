@@ -4,6 +4,9 @@
 # started by the tests run as root and reach its socket through that folder.
 
 LV_WAYLAND_USER=lumivane-test
+# A command that lv_sway_start and lv_labwc_start run their compositor under (chroot ROOT, to
+# run another release's); empty for this machine's own.
+LV_COMPOSITOR_PREFIX=()
 LV_COMPOSITORS=()
 LV_SESSIONS=()
 
@@ -17,7 +20,7 @@ lv_sway_start() {
   printf '%s\n' "$@" >"$LV_WAYLAND_DIR/config"
   chown "$LV_WAYLAND_USER" "$LV_WAYLAND_DIR/config"
   # setpriv execs sway itself, so $! is the compositor (to kill it in a test).
-  setpriv --reuid="$LV_WAYLAND_USER" --regid="$LV_WAYLAND_USER" --init-groups \
+  "${LV_COMPOSITOR_PREFIX[@]}" setpriv --reuid="$LV_WAYLAND_USER" --regid="$LV_WAYLAND_USER" --init-groups \
     env -i PATH=/usr/bin:/bin HOME=/nonexistent XDG_RUNTIME_DIR="$LV_WAYLAND_DIR" \
     WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS="$outputs" WLR_LIBINPUT_NO_DEVICES=1 \
     sway -c "$LV_WAYLAND_DIR/config" >"$LV_WAYLAND_DIR/sway.log" 2>&1 &
@@ -27,6 +30,21 @@ lv_sway_start() {
   poll 10 lv_sway_ipc_ready || { echo "sway: no IPC socket"; return 1; }
   # The outputs are sized by the config once sway has read it.
   poll 10 lv_sway_outputs_are "$outputs" || { echo "sway: not $outputs outputs"; return 1; }
+}
+
+# lv_labwc_start: labwc (Raspberry Pi OS's compositor, on wlroots) headless with one output, at
+# wlroots' headless size. Exports XDG_RUNTIME_DIR and WAYLAND_DISPLAY.
+lv_labwc_start() {
+  lv_wayland_dir
+  mkdir -p "$LV_WAYLAND_DIR/labwc"
+  chown -R "$LV_WAYLAND_USER" "$LV_WAYLAND_DIR/labwc"
+  "${LV_COMPOSITOR_PREFIX[@]}" setpriv --reuid="$LV_WAYLAND_USER" --regid="$LV_WAYLAND_USER" --init-groups \
+    env -i PATH=/usr/bin:/bin HOME=/nonexistent XDG_RUNTIME_DIR="$LV_WAYLAND_DIR" \
+    WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=1 WLR_LIBINPUT_NO_DEVICES=1 \
+    labwc -C "$LV_WAYLAND_DIR/labwc" >"$LV_WAYLAND_DIR/labwc.log" 2>&1 &
+  LV_LABWC_PID=$!
+  LV_COMPOSITORS+=("$LV_LABWC_PID")
+  lv_wayland_wait "$LV_LABWC_PID" labwc
 }
 
 # lv_sway_nested OUTPUTS CONFIG_LINE...: a sway inside the running one (the wayland backend:

@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# The Debian package built here, installed with apt into a fresh copy of a clean Debian 13
+# root (GLFW 3.4, Mesa 25, sway 1.10, labwc: scripts/lib/trixie.sh makes it), and run there
+# as an unprivileged user, as a user of that release runs it.
+#   trixie_e2e.sh SCENARIO LINUX_BUILD MATCH PREVIEW_HOST
+# LINUX_BUILD is the linux preset's build folder (cpack packs it), MATCH lumivane-match-shot,
+# PREVIEW_HOST lumivane-preview-host (X11).
+# Scenarios:
+#   x11       on an Xvfb: full screen matches the formula, a key ends it with 0, a click too;
+#             /p in a host window of another process shows the picture and ends with the host;
+#             /c says how to reach the About window without a crash; then the package is
+#             purged and none of its files is left.
+#   xwayland  GNOME's situation: a Wayland compositor (sway 1.10) and its Xwayland at once,
+#             the saver asked to draw through X11 (--x11): picture, and a key ends it with 0.
+#   wayland   layer-shell on sway 1.10 with two outputs and on labwc: every output matches the
+#             formula, a key ends it with 0.
+# The compositors, Xwayland and the saver run inside the root; screenshots, keys and clicks
+# come from this machine's tools, which speak the same protocols over the shared /tmp.
+set -u
+scenario=$1 build=$2 match=$3 preview_host=$4
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/../support/e2e_lib.sh"
+. "$here/../support/sway_lib.sh"
+. "$here/../../scripts/lib/trixie.sh"
+
+base=$(lv_trixie_root)
+if [ "$(cat "$base/.lumivane-ready" 2>/dev/null)" != "$LV_TRIXIE_STAMP" ]; then
+  echo "FAIL: no Debian 13 root at $base: scripts/setup makes it"
+  exit 1
+fi
+# The mounts below stay private to this run and go with it.
+if [ -z "${LV_TRIXIE_NS:-}" ]; then
+  LV_TRIXIE_NS=1 exec unshare -m --propagation private bash "$0" "$@"
+fi
+
+lv_wayland_case
+lv_case_cleanup() {
+  [ -n "${xserver:-}" ] && kill "$xserver" 2>/dev/null && wait "$xserver" 2>/dev/null
+  pkill -9 -u "$LV_WAYLAND_USER" -x lumivane 2>/dev/null
+  lv_compositors_stop
+  # The root holds this machine's /tmp: unmounted (lazily if busy) and removed with rmdir
+  # alone, never recursively.
+  if [ -n "${root:-}" ]; then
+    umount -R "$root" 2>/dev/null || umount -R -l "$root" 2>/dev/null
+    rmdir "$root" 2>/dev/null
+  fi
+  [ -n "${user_runtime:-}" ] && rm -rf "$user_runtime"
+}
+fail() {
+  echo "FAIL ($scenario): $*"
+  for f in "$work"/*.err "$work"/apt.log; do [ -s "$f" ] && { echo "--- $f"; tail -10 "$f"; }; done
+  [ -n "${LV_WAYLAND_DIR:-}" ] && for f in "$LV_WAYLAND_DIR"/*.log; do
+    [ -s "$f" ] && { echo "--- $f"; grep -v -e DRM -e drm "$f" | tail -8; }
+  done
+  exit 1
+}
+
+# A fresh copy of the root: an overlay whose changes go to this run's folder.
+root=$(mktemp -d /tmp/lv-trixie-root.XXXXXX)
+mkdir -p "$work/upper" "$work/overlay-work"
+mount -t overlay overlay -o "lowerdir=$base,upperdir=$work/upper,workdir=$work/overlay-work" "$root" ||
+  fail "cannot mount an overlay of the root"
+mount -t proc proc "$root/proc" && mount --rbind /sys "$root/sys" && mount --rbind /dev "$root/dev" &&
+  mount --bind /tmp "$root/tmp" || fail "cannot mount /proc, /sys, /dev and /tmp in the root"
+# The user the compositors and the saver run as, with this machine's numbers, so that the
+# folders and sockets in the shared /tmp are its own on both sides.
+lv_make_locker_user "$LV_WAYLAND_USER"
+getent passwd "$LV_WAYLAND_USER" >>"$root/etc/passwd"
+getent group "$LV_WAYLAND_USER" >>"$root/etc/group"
+uid=$(id -u "$LV_WAYLAND_USER") gid=$(id -g "$LV_WAYLAND_USER")
+# Every compositor this script starts through the sway library runs in the root.
+LV_COMPOSITOR_PREFIX=(chroot "$root")
+
+# The package, as scripts/package makes it, installed with apt alone.
+CPACK=${CPACK:-cpack}
+"$CPACK" --config "$build/CPackConfig.cmake" -G DEB -B "$work/cpack" >"$work/cpack.log" 2>&1 ||
+  { tail -20 "$work/cpack.log"; fail "cpack failed"; }
+deb=$(ls "$work"/cpack/lumivane_*_amd64.deb 2>/dev/null | head -n1)
+[ -n "$deb" ] || fail "cpack made no amd64 package"
+chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$deb" \
+  >"$work/apt.log" 2>&1 || fail "apt-get install ./$(basename "$deb") failed in the Debian 13 root"
+glfw=$(chroot "$root" dpkg-query -W -f='${Version}' libglfw3 2>/dev/null)
+[[ "$glfw" == 3.4* ]] || fail "the root's GLFW is '$glfw', not 3.4"
+echo "installed $(basename "$deb") with libglfw3 $glfw"
+
+# A runtime folder of the user's own for the saver's runs on X, and its home.
+user_runtime=$(mktemp -d /tmp/lv-trixie-user.XXXXXX)
+chown "$LV_WAYLAND_USER" "$user_runtime"
+chmod 700 "$user_runtime"
+
+# launch NAME ENV... -- ARGS...: lumivane in the root as the user, with only the environment
+# given; NAME.status gets how it ended (lv_launch_recorded).
+launch() {
+  local name=$1 envs=()
+  shift
+  while [ "$1" != "--" ]; do envs+=("$1"); shift; done
+  shift
+  launched_at=$(date +%s%N)
+  lv_launch_recorded "$work" "$name" chroot "$root" setpriv --reuid="$uid" --regid="$gid" --clear-groups \
+    env -i PATH=/usr/bin:/bin HOME="$user_runtime" LIBGL_ALWAYS_SOFTWARE=1 "${envs[@]}" lumivane "$@" ||
+    fail "'lumivane $*' did not start"
+  pids+=("$LV_RECORDER" "$started")
+}
+clock_bound() { echo $((($(date +%s%N) - launched_at) / 1000000000 + 2)); }
+
+# ended NAME: it ended with status 0 within 2 s, after no crash.
+ended() {
+  poll 2 test -s "$work/$1.status" || fail "$1 still running 2 s after its input"
+  [ "$(cat "$work/$1.status")" = "code 0" ] || fail "$1 ended by $(cat "$work/$1.status")"
+  ! grep -qiE 'segmentation|platform not initialized|abort' "$work/$1.err" || fail "$1: $(head -3 "$work/$1.err")"
+  echo "$1: ended with 0"
+}
+
+# x_matches NAME [WINDOW]: a screenshot of the X root (or of WINDOW) matches the formula.
+x_matches() {
+  local line
+  import -window "${2:-root}" "$work/$1.png" 2>/dev/null || return 1
+  [ "$(convert "$work/$1.png" -format '%[fx:standard_deviation > 0.02]' info:)" = 1 ] || return 1
+  line=$("$match" "$work/$1.png" --max-time "$(clock_bound)") || return 1
+  echo "$1: $line"
+}
+
+# output_matches OUTPUT: a screenshot of that compositor output matches the formula.
+output_matches() {
+  local line
+  grim -o "$1" "$work/$1.png" 2>/dev/null || return 1
+  [ "$(convert "$work/$1.png" -format '%[fx:standard_deviation > 0.02]' info:)" = 1 ] || return 1
+  line=$("$match" "$work/$1.png" --max-time "$(clock_bound)") || return 1
+  echo "$1: $line"
+}
+
+case "$scenario" in
+  x11)
+    lv_own_xvfb 150 190 640x480x24 || fail "no Xvfb"
+    xserver=$LV_OWN_XVFB
+    x11_env=(DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$user_runtime")
+    launch key "${x11_env[@]}" -- /s
+    poll 30 x_matches key || fail "full screen: no picture that matches the formula"
+    xdotool key q
+    ended key
+    launch click "${x11_env[@]}" -- /s
+    poll 30 x_matches click >/dev/null || fail "full screen (click): no picture"
+    xdotool mousemove 100 100 click 1
+    ended click
+    # /p: the host is a window of another process (this machine's tool); it draws there.
+    "$preview_host" --size 320x240 --step 6:destroy -- /usr/sbin/chroot "$root" setpriv --reuid="$uid" \
+      --regid="$gid" --clear-groups env -i PATH=/usr/bin:/bin HOME="$user_runtime" LIBGL_ALWAYS_SOFTWARE=1 \
+      "${x11_env[@]}" lumivane >"$work/preview.out" 2>"$work/preview.err" &
+    host_pid=$!
+    pids+=("$host_pid")
+    launched_at=$(date +%s%N)
+    poll 5 grep -q '^host ' "$work/preview.out" || fail "the preview host made no window"
+    host=$(sed -n 's/^host //p' "$work/preview.out")
+    poll 5 x_matches preview "$host" || fail "/p: the host window does not show the picture"
+    wait "$host_pid"
+    grep -iE 'saver.*(code|status|exit)' "$work/preview.out" | tail -n1
+    ! grep -qiE 'segmentation|signal 11|platform not initialized' "$work/preview.out" "$work/preview.err" ||
+      fail "/p: $(cat "$work/preview.out" "$work/preview.err" | head -5)"
+    echo "/p: the picture in the host window; the host destroyed, it left"
+    # /c: the About window; closed by its window's close button would need the X desktop's
+    # manager, so here: it comes up and leaves on SIGTERM with no crash.
+    launch about "${x11_env[@]}" -- /c
+    poll 10 xdotool search --onlyvisible --name '^About$' >/dev/null || fail "/c: no About window"
+    kill -TERM "$started"
+    poll 5 test -s "$work/about.status" || fail "/c did not end on SIGTERM"
+    ! grep -qiE 'segmentation|platform not initialized' "$work/about.err" || fail "/c: $(head -3 "$work/about.err")"
+    echo "/c: the About window came, and went on SIGTERM ($(cat "$work/about.status"))"
+    # Removed, nothing of it is left.
+    files=$(chroot "$root" dpkg-query -L lumivane)
+    chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get purge -y lumivane >>"$work/apt.log" 2>&1 ||
+      fail "apt-get purge lumivane failed"
+    left=""
+    while read -r f; do
+      [ -n "$f" ] && [ -e "$root$f" ] && [ ! -d "$root$f" ] && left="$left $f"
+    done <<<"$files"
+    [ -z "$left" ] || fail "left after the purge:$left"
+    [ -z "$(chroot "$root" dpkg-query -W -f='${Status}' lumivane 2>/dev/null | grep -v not-installed)" ] ||
+      fail "dpkg still knows lumivane"
+    echo "purged: none of its $(grep -c . <<<"$files") paths' files is left"
+    ;;
+  xwayland)
+    lv_sway_start 1 "output HEADLESS-1 mode 640x480" "xwayland force" || fail "no sway"
+    # sway hands its Xwayland's display to what it starts.
+    swaymsg -q exec "echo \$DISPLAY >$LV_WAYLAND_DIR/display" || fail "swaymsg exec"
+    poll 10 test -s "$LV_WAYLAND_DIR/display" || fail "sway started no Xwayland"
+    xdisplay=$(cat "$LV_WAYLAND_DIR/display")
+    # Xwayland lets in its own user's clients alone.
+    poll 10 setpriv --reuid="$uid" --regid="$gid" --clear-groups env DISPLAY="$xdisplay" xdpyinfo \
+      >"$work/xdpyinfo.err" 2>&1 || fail "Xwayland $xdisplay does not answer: $(tail -2 "$work/xdpyinfo.err")"
+    launch x11 DISPLAY="$xdisplay" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" XDG_RUNTIME_DIR="$LV_WAYLAND_DIR" -- --x11 /s
+    poll 30 output_matches HEADLESS-1 || fail "--x11 through Xwayland: no picture that matches the formula"
+    wtype -s 400 q || fail "wtype"
+    ended x11
+    ;;
+  wayland)
+    lv_sway_start 2 "output HEADLESS-1 mode 640x480 position 0 0" "output HEADLESS-2 mode 320x240 position 640 0" ||
+      fail "no sway"
+    launch sway WAYLAND_DISPLAY="$WAYLAND_DISPLAY" XDG_RUNTIME_DIR="$LV_WAYLAND_DIR" -- --wayland
+    poll 30 output_matches HEADLESS-1 || fail "sway: HEADLESS-1 does not match the formula"
+    poll 10 output_matches HEADLESS-2 || fail "sway: HEADLESS-2 does not match the formula"
+    wtype -s 400 q || fail "wtype"
+    ended sway
+    lv_compositors_stop
+    lv_labwc_start || fail "no labwc"
+    launch labwc WAYLAND_DISPLAY="$WAYLAND_DISPLAY" XDG_RUNTIME_DIR="$LV_WAYLAND_DIR" -- --wayland
+    poll 30 output_matches HEADLESS-1 || fail "labwc: HEADLESS-1 does not match the formula"
+    wtype -s 400 q || fail "wtype on labwc"
+    ended labwc
+    ;;
+  *)
+    echo "unknown scenario $scenario"
+    exit 2
+    ;;
+esac
+pass "$scenario"
