@@ -1,6 +1,7 @@
 // The Wayland locker's signs over sequences of focus events as compositors send them: focus
 // passing between our outputs' surfaces is no sign; a device that leaves them all is, once it
-// stays away; a keyboard that leaves a surface and comes straight back to it is a bounce.
+// stays away; a keyboard that leaves a surface and comes straight back to it is a bounce; on a
+// compositor with the session-lock protocol, frames withheld from every drawn surface are.
 #include "session/linux/wayland/locker_signs.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,17 @@ const wl_surface* const A = reinterpret_cast<const wl_surface*>(&gSurfaces[0]);
 const wl_surface* const B = reinterpret_cast<const wl_surface*>(&gSurfaces[1]);
 const wl_surface* const Gone = nullptr;  // a surface of ours that went
 
-enum class Event { KeyboardCame, KeyboardCameOverPicture, KeyboardWent, KeyEnter, KeyLeave, PtrEnter, PtrLeave };
+enum class Event {
+  KeyboardCame,
+  KeyboardCameOverPicture,
+  KeyboardWent,
+  KeyEnter,
+  KeyLeave,
+  PtrEnter,
+  PtrLeave,
+  FramesAwaited,  // every drawn surface has asked for its frame, the last of them now
+  FrameCame,      // one of them has its frame
+};
 struct Step {
   int atMs;
   Event event;
@@ -34,6 +45,7 @@ struct SignCase {
   bool restacking;         // new surfaces on their way while it is asked
   bool bounce;             // a bounce was seen
   const char* reasonWord;  // a word of the reason, or null for none
+  bool sessionLock = false;  // the compositor offers ext-session-lock-v1
 };
 
 const std::vector<SignCase> kCases = {
@@ -96,6 +108,24 @@ const std::vector<SignCase> kCases = {
      false,
      false,
      nullptr},
+    {"frames withheld under a session lock", {{0, Event::FramesAwaited}}, 300, false, false, "screen lock", true},
+    {"frames withheld, not yet long", {{0, Event::FramesAwaited}}, 299, false, false, nullptr, true},
+    {"frames withheld, no session-lock protocol", {{0, Event::FramesAwaited}}, 5000, false, false, nullptr, false},
+    {"frames withheld while surfaces renew", {{0, Event::FramesAwaited}}, 1000, true, false, nullptr, true},
+    {"a frame came in time",
+     {{0, Event::FramesAwaited}, {200, Event::FrameCame}},
+     1000,
+     false,
+     false,
+     nullptr,
+     true},
+    {"frames awaited again after a frame",
+     {{0, Event::FramesAwaited}, {200, Event::FrameCame}, {210, Event::FramesAwaited}},
+     509,
+     false,
+     false,
+     nullptr,
+     true},
 };
 
 class LockerSignsTest : public testing::TestWithParam<SignCase> {};
@@ -104,6 +134,7 @@ TEST_P(LockerSignsTest, TellsALockerFromOurOwnFocus) {
   const SignCase& c = GetParam();
   const Clock::time_point t0 = Clock::now();
   LockerSigns signs;
+  if (c.sessionLock) signs.NoteSessionLockOffered();
   bool bounced = false;
   for (const Step& step : c.steps) {
     const Clock::time_point at = t0 + milliseconds(step.atMs);
@@ -115,6 +146,8 @@ TEST_P(LockerSignsTest, TellsALockerFromOurOwnFocus) {
       case Event::KeyLeave: signs.KeyboardLeft(step.surface); break;
       case Event::PtrEnter: signs.PointerEntered(step.surface); break;
       case Event::PtrLeave: signs.PointerLeft(step.surface); break;
+      case Event::FramesAwaited: signs.FramesAwaitedSince(at); break;
+      case Event::FrameCame: signs.FramesAwaitedSince(Clock::time_point::max()); break;
     }
     // The loop asks after every round of events.
     bounced = signs.TakeBounce() || bounced;
@@ -153,6 +186,15 @@ TEST(LockerSignsTest, PollTimeoutWakesWhenASignRipens) {
   EXPECT_EQ(signs.Reason(t0 + milliseconds(20), false), nullptr);  // the absence starts counting
   EXPECT_EQ(signs.PollTimeout(t0 + milliseconds(20)), 50);
   EXPECT_EQ(signs.PollTimeout(t0 + milliseconds(100)), 0);
+}
+
+TEST(LockerSignsTest, PollTimeoutWakesWhenWithheldFramesRipen) {
+  const Clock::time_point t0 = Clock::now();
+  LockerSigns signs;
+  signs.FramesAwaitedSince(t0);
+  EXPECT_EQ(signs.PollTimeout(t0), -1) << "without the session-lock protocol frames tell nothing";
+  signs.NoteSessionLockOffered();
+  EXPECT_EQ(signs.PollTimeout(t0 + milliseconds(100)), 200);
 }
 
 }  // namespace

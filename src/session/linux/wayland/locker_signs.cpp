@@ -54,9 +54,18 @@ bool LockerSigns::TakeBounce() {
   return bounced;
 }
 
+bool LockerSigns::framesWithheld(Clock::time_point now) const {
+  return sessionLockOffered_ && framesAwaitedSince_ != Clock::time_point::max() &&
+         now - framesAwaitedSince_ >= kFramesWithheld;
+}
+
 const char* LockerSigns::Reason(Clock::time_point now, bool restacking) {
   if (hasKeyboard_ && keyboard_.surface == nullptr && now >= keyboardAwaitedUntil_) {
     return "another program has the new keyboard, as a screen locker does";
+  }
+  // Surfaces on their way are drawn but not yet shown: nothing to judge until they are.
+  if (!restacking && framesWithheld(now)) {
+    return "the compositor stopped showing the saver, as it does under a screen lock";
   }
   const bool gone = (keyboard_.Lost() || pointer_.Lost()) && !restacking;
   if (!gone) {
@@ -72,6 +81,9 @@ const char* LockerSigns::Reason(Clock::time_point now, bool restacking) {
 int LockerSigns::PollTimeout(Clock::time_point now) const {
   Clock::time_point next = keyboardAwaitedUntil_;
   if (focusLostAt_ != Clock::time_point::max()) next = std::min(next, focusLostAt_ + kSettle);
+  if (sessionLockOffered_ && framesAwaitedSince_ != Clock::time_point::max()) {
+    next = std::min(next, framesAwaitedSince_ + kFramesWithheld);
+  }
   if (next == Clock::time_point::max()) return -1;
   const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
   return static_cast<int>(std::clamp<long long>(wait, 0, 1000));

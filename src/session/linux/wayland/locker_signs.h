@@ -15,8 +15,12 @@
 //     and the saver goes on;
 //   - a keyboard that comes to the seat must reach one of our surfaces within kKeyboardWait;
 //     once the picture shows, its first arrival counts as a bounce.
-// With no keyboard and no pointer on the seat the compositor tells nothing: the saver draws
-// until a device comes.
+//   - on a compositor that offers the session-lock protocol (ext-session-lock-v1): every
+//     surface of ours that has drawn waits kFramesWithheld for its frame. While a lock holds,
+//     such a compositor shows no other client's surfaces and sends them no frames, and that
+//     is all it tells a client with no keyboard or pointer on the seat.
+// On a compositor without it and with no keyboard and no pointer on the seat nothing is told:
+// the saver draws until a device comes.
 #pragma once
 
 #include <chrono>
@@ -33,6 +37,10 @@ constexpr std::chrono::milliseconds kSettle{50};
 // How long a keyboard has to reach one of our surfaces, at the start and after it came to the
 // seat; compositors here give it within a round trip.
 constexpr std::chrono::milliseconds kKeyboardWait{500};
+// How long every drawn surface of ours may wait for its frame before a compositor with the
+// session-lock protocol is taken to be locked: a frame is due within one refresh (17 ms at
+// 60 Hz), and a lock must win well within half a second of its start.
+constexpr std::chrono::milliseconds kFramesWithheld{300};
 
 // The seat's focus on the saver's surfaces, told event by event as the compositor sends them
 // (a surface of ours that is gone comes as null), and what it means.
@@ -53,6 +61,13 @@ class LockerSigns {
   // The start's own wait for the keyboard has been answered: no later deadline for it.
   void StopAwaitingKeyboard() { keyboardAwaitedUntil_ = Clock::time_point::max(); }
 
+  // The compositor offers ext-session-lock-v1 (the saver never binds it).
+  void NoteSessionLockOffered() { sessionLockOffered_ = true; }
+  bool SessionLockOffered() const { return sessionLockOffered_; }
+  // Since when every surface of ours that has drawn has waited for its frame (the latest of
+  // their requests), or time_point::max() when one has its frame or none has drawn.
+  void FramesAwaitedSince(Clock::time_point since) { framesAwaitedSince_ = since; }
+
   // True once after a bounce: the saver's surfaces should be renewed.
   bool TakeBounce();
   // After each round of events: why the saver must step aside (a phrase), or null.
@@ -63,6 +78,8 @@ class LockerSigns {
   int PollTimeout(Clock::time_point now) const;
 
  private:
+  bool framesWithheld(Clock::time_point now) const;
+
   struct Focus {
     const wl_surface* surface = nullptr;
     bool held = false;  // has been on one of ours since the device came
@@ -74,6 +91,8 @@ class LockerSigns {
   bool bounced_ = false;
   const wl_surface* keyboardLastLeft_ = nullptr;
   bool keyboardFresh_ = false;  // came while the picture shows, and reached none of ours yet
+  bool sessionLockOffered_ = false;
+  Clock::time_point framesAwaitedSince_ = Clock::time_point::max();
   Clock::time_point keyboardAwaitedUntil_ = Clock::time_point::max();
   // When our surfaces last lost a device that held them, while no other of ours has it.
   Clock::time_point focusLostAt_ = Clock::time_point::max();

@@ -146,6 +146,7 @@ void drawSurface(Run& run, Surface& surface, bool primary) {
   advanceFrameSized(width, height, surface.scaled);
   if (primary) DrawFpsReadout(width, height, gFrame.quad, gSceneClock);
   surface.frameCallback = wl_surface_frame(surface.surface);
+  surface.frameAskedAt = Clock::now();
   wl_callback_add_listener(surface.frameCallback, &kFrameListener, &surface);
   if (!surface.drawn) MarkOpaque(run, surface);
   eglSwapBuffers(run.egl, surface.eglSurface);

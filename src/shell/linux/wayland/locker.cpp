@@ -52,17 +52,33 @@ bool MapBlank(Run& run, Surface& surface) {
   return true;
 }
 
-bool KeyboardWithheldAtStart(Run& run) {
+namespace {
+void blankShown(void* data, wl_callback* callback, std::uint32_t) {
+  wl_callback_destroy(callback);
+  ++static_cast<Run*>(data)->blankFramesShown;
+}
+const wl_callback_listener kBlankShownListener = {blankShown};
+}  // namespace
+
+const char* LockedAtStart(Run& run) {
   bool mapped = false;
   for (auto& output : run.outputs) {
-    if (output->surface) mapped = MapBlank(run, *output->surface) || mapped;
+    if (!output->surface) continue;
+    // A frame for the see-through map: a locked compositor sends none.
+    wl_surface* surface = output->surface->surface;
+    if (run.signs.SessionLockOffered()) wl_callback_add_listener(wl_surface_frame(surface), &kBlankShownListener, &run);
+    mapped = MapBlank(run, *output->surface) || mapped;
   }
   // Without a see-through map the only way to ask would be to show the picture.
-  if (!mapped) return false;
+  if (!mapped) return nullptr;
   const Clock::time_point deadline = Clock::now() + session::wayland::kKeyboardWait;
-  if (!waitFor(run, deadline, [&] { return run.keyboard == nullptr || run.signs.KeyboardReached(); })) return false;
+  const auto shown = [&] { return run.blankFramesShown > 0 || !run.signs.SessionLockOffered(); };
+  const auto answered = [&] { return (run.keyboard == nullptr || run.signs.KeyboardReached()) && shown(); };
+  if (!waitFor(run, deadline, answered)) return nullptr;
   run.signs.StopAwaitingKeyboard();
-  return run.keyboard != nullptr && !run.signs.KeyboardReached();
+  if (run.keyboard != nullptr && !run.signs.KeyboardReached()) return "a screen locker holds the session's input";
+  if (!shown()) return "the compositor shows nothing of the saver, as under a screen lock";
+  return nullptr;
 }
 
 void AwaitKeyboard(Run& run) {
@@ -73,12 +89,31 @@ void AwaitKeyboard(Run& run) {
   AskForKeyboardAgain(run);
 }
 
+namespace {
+// Since when every surface that has drawn has waited for its frame; max() when one has its
+// frame, or none has drawn.
+Clock::time_point framesAwaitedSince(const Run& run) {
+  Clock::time_point latest = Clock::time_point::min();
+  bool any = false;
+  for (const auto& output : run.outputs) {
+    const Surface* surface = output->surface.get();
+    if (surface == nullptr || !surface->drawn) continue;
+    if (surface->frameCallback == nullptr) return Clock::time_point::max();
+    latest = std::max(latest, surface->frameAskedAt);
+    any = true;
+  }
+  return any ? latest : Clock::time_point::max();
+}
+}  // namespace
+
 const char* LockerSign(Run& run) {
   if (run.layer != WaylandLayer::Overlay) return nullptr;
+  run.signs.FramesAwaitedSince(framesAwaitedSince(run));
   if (run.signs.TakeBounce() && !run.restacking) RenewSurfaces(run);
   return run.signs.Reason(Clock::now(), run.restacking);
 }
 
+// LockerSign, called just before, has told the signs how the frames stand.
 int LockerPollTimeout(const Run& run) { return run.signs.PollTimeout(Clock::now()); }
 
 }  // namespace wayland_shell

@@ -42,6 +42,7 @@ struct Surface {
   wl_egl_window* eglWindow = nullptr;
   EGLSurface eglSurface = EGL_NO_SURFACE;
   wl_callback* frameCallback = nullptr;
+  Clock::time_point frameAskedAt{};  // when frameCallback was asked for
   int width = 0;  // in the output's logical pixels, as the compositor configured it
   int height = 0;
   int bufferScale = 1;
@@ -77,6 +78,7 @@ struct Run {
   // What the seat's focus on our surfaces tells of a screen locker.
   session::wayland::LockerSigns signs;
   bool restacking = false;  // new surfaces are on their way below a possible locker's
+  int blankFramesShown = 0;  // frames the compositor sent for the see-through start
   WaylandLayer layer = WaylandLayer::Overlay;
   bool surfacesAllowed = false;  // once the first round of globals is in
   EGLDisplay egl = EGL_NO_DISPLAY;
@@ -115,10 +117,12 @@ bool MapBlank(Run& run, Surface& surface);
 
 // locker.cpp: what the saver does for the screen locker's signs; it never takes what a locker
 // needs (the input inhibitor, a session lock).
-// Maps each surface with a see-through buffer, then waits a moment for the keyboard: true
-// when a keyboard exists and the compositor gave it to none of our surfaces (it is held by a
-// locker). Nothing is drawn before this answer.
-bool KeyboardWithheldAtStart(Run& run);
+// Maps each surface with a see-through buffer, then waits a moment for the keyboard and, on a
+// compositor with the session-lock protocol, for a frame: why the session is locked when a
+// keyboard exists and the compositor gave it to none of our surfaces (a locker holds it), or
+// when such a compositor sends no frame (a lock hides every other surface); else null.
+// Nothing is drawn before this answer.
+const char* LockedAtStart(Run& run);
 // After each round of events: why the saver must step aside (a phrase), or null. Renews the
 // surfaces after a bounce.
 const char* LockerSign(Run& run);

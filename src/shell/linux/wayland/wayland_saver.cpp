@@ -78,6 +78,9 @@ void registryGlobal(void*, wl_registry* registry, std::uint32_t name, const char
     BindSeat(run, registry, name, version);
   } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
     AddOutput(run, registry, name, version);
+  } else if (std::strcmp(interface, "ext_session_lock_manager_v1") == 0) {
+    // Only noted: a lock has one holder, and it must be the locker.
+    run.signs.NoteSessionLockOffered();
   }
 }
 
@@ -224,8 +227,8 @@ void RunWaylandSaver(LaunchOptions*) {
   for (auto& output : run.outputs) CoverOutput(run, *output);
   startupRoundTrip(run);  // the first configure of each surface, and the seat's devices
   // A locked session is never covered: the saver does not draw over its locker.
-  if (overlay && KeyboardWithheldAtStart(run)) {
-    std::fputs("lumivane: a screen locker holds the session's input: the saver does not start\n", stderr);
+  if (const char* locked = overlay ? LockedAtStart(run) : nullptr) {
+    std::fprintf(stderr, "lumivane: %s: the saver does not start\n", locked);
     platform::EndProcess(0);
   }
   while (true) {
