@@ -4,7 +4,8 @@
 # as an unprivileged user, as a user of that release runs it.
 #   trixie_e2e.sh SCENARIO LINUX_BUILD MATCH PREVIEW_HOST
 # LINUX_BUILD is the linux preset's build folder (cpack packs it), MATCH lumivane-match-shot,
-# PREVIEW_HOST lumivane-preview-host (X11).
+# PREVIEW_HOST lumivane-preview-host (X11); the lockers scenario takes POINTER
+# (lumivane-wl-pointer) and STALL_SHIM (lumivane_stall_shim) after them.
 # Scenarios:
 #   x11       on an Xvfb: full screen matches the formula, a key ends it with 0, a click too;
 #             /p in a host window of another process shows the picture and ends with the host;
@@ -14,10 +15,21 @@
 #             the saver asked to draw through X11 (--x11): picture, and a key ends it with 0.
 #   wayland   layer-shell on sway 1.10 with two outputs and on labwc: every output matches the
 #             formula, a key ends it with 0.
+#   lockers LAYOUT
+#             swaylock 1.8 (ext-session-lock-v1) over the saver, under it and in a race, on
+#             sway 1.10 or labwc: wayland_lockers_e2e.sh LAYOUT with the root's compositor,
+#             locker and saver (layouts sway2, labwc1, sway2-nokeyboard).
 # The compositors, Xwayland and the saver run inside the root; screenshots, keys and clicks
 # come from this machine's tools, which speak the same protocols over the shared /tmp.
 set -u
-scenario=$1 build=$2 match=$3 preview_host=$4
+all_args=("$@")
+scenario=$1 layout=""
+shift
+if [ "$scenario" = lockers ]; then
+  layout=$1
+  shift
+fi
+build=$1 match=$2 preview_host=$3 pointer=${4:-} shim=${5:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../support/e2e_lib.sh"
 . "$here/../support/sway_lib.sh"
@@ -30,7 +42,7 @@ if [ "$(cat "$base/.lumivane-ready" 2>/dev/null)" != "$LV_TRIXIE_STAMP" ]; then
 fi
 # The mounts below stay private to this run and go with it.
 if [ -z "${LV_TRIXIE_NS:-}" ]; then
-  LV_TRIXIE_NS=1 exec unshare -m --propagation private bash "$0" "$@"
+  LV_TRIXIE_NS=1 exec unshare -m --propagation private bash "$0" "${all_args[@]}"
 fi
 
 lv_wayland_case
@@ -206,6 +218,21 @@ case "$scenario" in
     poll 30 output_matches HEADLESS-1 || fail "labwc: HEADLESS-1 does not match the formula"
     wtype -s 400 q || fail "wtype on labwc"
     ended labwc
+    ;;
+  lockers)
+    # The saver as the lockers' script starts it, but the root's, as the user; the stall shim
+    # goes where the root sees it.
+    cp "$shim" "$work/stall_shim.so"
+    chmod 644 "$work/stall_shim.so"
+    cat >"$work/saver" <<EOF
+#!/bin/sh
+exec chroot "$root" setpriv --reuid=$uid --regid=$gid --clear-groups env -i PATH=/usr/bin:/bin HOME="$user_runtime" \\
+  LIBGL_ALWAYS_SOFTWARE=1 XDG_RUNTIME_DIR="\$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="\$WAYLAND_DISPLAY" \\
+  \${LD_PRELOAD:+LD_PRELOAD=$work/stall_shim.so} \${LV_STALL_AFTER:+LV_STALL_AFTER=\$LV_STALL_AFTER} lumivane "\$@"
+EOF
+    chmod 755 "$work/saver"
+    LV_COMPOSITOR_ROOT=$root bash "$here/wayland_lockers_e2e.sh" "$layout" "$work/saver" "$pointer" \
+      "$work/stall_shim.so" || fail "the lockers' cases failed on $layout"
     ;;
   *)
     echo "unknown scenario $scenario"

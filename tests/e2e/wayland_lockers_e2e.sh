@@ -15,6 +15,9 @@
 #                 buffer (a shim stops the first swap for good).
 # sway-nokeyboard: swaylock over a saver while the seat has no keyboard (the compositor tells
 # no client anything then): once a keyboard comes, the saver ends and the lock shows.
+# With LV_COMPOSITOR_ROOT set (trixie_e2e.sh), sway, labwc and swaylock come from that root
+# and run as the test user: sway 1.10 and labwc lock with ext-session-lock-v1 (layouts sway2,
+# labwc1, and sway2-nokeyboard, where the withheld frames alone tell, in every order).
 # connections: the saver's connect() calls to the compositor over 6 s on sway with two outputs
 # and a third plugged in meanwhile, under strace: one (at most two are allowed).
 # Prints one line of figures per order: refusals, survivors, times from swaylock's start.
@@ -39,8 +42,8 @@ lock_colour=112233
 outputs=()
 start_compositor() {
   case "$layout" in
-    sway1 | sway-nokeyboard) outputs=(HEADLESS-1) ;;
-    sway2 | sway2-pointer | phoc2 | connections) outputs=(HEADLESS-1 HEADLESS-2) ;;
+    sway1 | sway-nokeyboard | labwc1) outputs=(HEADLESS-1) ;;
+    sway2 | sway2-pointer | sway2-nokeyboard | phoc2 | connections) outputs=(HEADLESS-1 HEADLESS-2) ;;
     sway3) outputs=(HEADLESS-1 HEADLESS-2 HEADLESS-3) ;;
     *) fail "no layout '$layout'" ;;
   esac
@@ -48,12 +51,14 @@ start_compositor() {
     lv_phoc_start || fail "no phoc"
     # phoc has no seat until an input device comes.
     "$pointer" --hold 1000 move 10 10 >/dev/null || fail "pointer move"
+  elif [ "$layout" = labwc1 ]; then
+    lv_labwc_start || fail "no labwc"
   else
     local lines=() i
     for i in "${!outputs[@]}"; do lines+=("output ${outputs[$i]} mode 480x360 position $((i * 480)) 0"); done
     lv_sway_start "${#outputs[@]}" "${lines[@]}" || fail "no sway"
   fi
-  if [ "$layout" != sway-nokeyboard ]; then
+  if [[ "$layout" != *nokeyboard ]]; then
     # A keyboard on the seat for the whole run: wtype keeps its virtual keyboard while it
     # waits, and is killed before it types.
     wtype -s 3600000 q 2>/dev/null &
@@ -82,20 +87,39 @@ drawn() {
     [ "$(convert "$work/drawn.png" -format '%[fx:standard_deviation > 0.02]' info:)" = 1 ]
 }
 start_swaylock() {
+  # This machine's swaylock, or the root's as the test user.
+  local locker=(swaylock)
+  if [ -n "${LV_COMPOSITOR_ROOT:-}" ]; then
+    locker=(chroot "$LV_COMPOSITOR_ROOT" setpriv --reuid="$LV_WAYLAND_USER" --regid="$LV_WAYLAND_USER" --init-groups
+      env -i PATH=/usr/bin:/bin HOME=/nonexistent XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="$WAYLAND_DISPLAY"
+      swaylock)
+  fi
   swaylock_started=$(date +%s%N)
-  swaylock -c "$lock_colour" >"$work/swaylock.log" 2>&1 &
+  "${locker[@]}" -c "$lock_colour" >"$work/swaylock.log" 2>&1 &
   swaylock_pid=$!
   pids+=("$swaylock_pid")
 }
 # stop_swaylock: false when it had already ended (refused: "is another lockscreen running?").
+# SIGUSR1 unlocks: a session lock outlives a locker killed any other way.
 stop_swaylock() {
   local alive=0
   kill -0 "$swaylock_pid" 2>/dev/null && alive=1
-  kill "$swaylock_pid" 2>/dev/null
+  kill -USR1 "$swaylock_pid" 2>/dev/null
+  poll 2 eval '! kill -0 "$swaylock_pid" 2>/dev/null' || kill "$swaylock_pid" 2>/dev/null
   wait "$swaylock_pid" 2>/dev/null
-  # The inhibitor goes with swaylock's connection: the next try starts on an open session.
+  # The lock goes with swaylock: the next try starts on an open session.
+  poll 3 lock_gone
   sleep 0.3
   [ "$alive" = 1 ]
+}
+# lock_gone: swaylock's colour is on no output.
+lock_gone() {
+  local o size
+  for o in "${outputs[@]}"; do
+    grim -o "$o" "$work/gone.png" 2>/dev/null || return 1
+    size=$(identify -format '%[fx:w*h]' "$work/gone.png")
+    [ "$(lv_colour_pixels "$work/gone.png" "#$lock_colour")" -lt $((size / 10)) ] || return 1
+  done
 }
 saver_gone() { test -s "$work/$1.status"; }
 ms_since() { echo $((($(cat "$work/$1.ended") - $2) / 1000000)); }
@@ -111,7 +135,8 @@ saver_first() {
     start_swaylock
     poll 5 saver_gone "first$i" || fail "saver first, try $i: the saver still runs over swaylock"
     [ "$(cat "$work/first$i.status")" = "code 0" ] || fail "saver first, try $i: ended by $(cat "$work/first$i.status")"
-    grep -q "as a screen locker does: the saver steps aside" "$work/first$i.err" || fail "saver first, try $i: no line why"
+    grep -Eq "(as a screen locker does|under a screen lock): the saver steps aside" "$work/first$i.err" ||
+      fail "saver first, try $i: no line why"
     times+=("$(ms_since "first$i" "$swaylock_started")")
     [ "${times[-1]}" -le 500 ] || fail "saver first, try $i: ended ${times[-1]} ms after swaylock's start"
     poll 5 lock_shown || fail "saver first, try $i: swaylock's colour is not over every output"
@@ -153,7 +178,8 @@ locker_first() {
     pids+=("$LV_RECORDER" "$started")
     poll 5 saver_gone "under$i" || fail "locker first, try $i: the saver still runs (or is stuck in a swap)"
     [ "$(cat "$work/under$i.status")" = "code 0" ] || fail "locker first, try $i: ended by $(cat "$work/under$i.status")"
-    grep -q "a screen locker holds the session's input: the saver does not start" "$work/under$i.err" ||
+    grep -Eq "(a screen locker holds the session's input|as under a screen lock): the saver does not start" \
+      "$work/under$i.err" ||
       fail "locker first, try $i: no line why: $(cat "$work/under$i.err")"
     took+=("$(ms_since "under$i" "$launched")")
     lock_shown || fail "locker first, try $i: swaylock's colour is gone"

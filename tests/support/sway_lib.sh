@@ -5,8 +5,10 @@
 
 LV_WAYLAND_USER=lumivane-test
 # A command that lv_sway_start and lv_labwc_start run their compositor under (chroot ROOT, to
-# run another release's); empty for this machine's own.
+# run another release's); empty for this machine's own. LV_COMPOSITOR_ROOT in the environment
+# sets it for a script started by one that made the root.
 LV_COMPOSITOR_PREFIX=()
+[ -n "${LV_COMPOSITOR_ROOT:-}" ] && LV_COMPOSITOR_PREFIX=(chroot "$LV_COMPOSITOR_ROOT")
 LV_COMPOSITORS=()
 LV_SESSIONS=()
 
