@@ -146,7 +146,7 @@ case $scenario in
       ended "x11-$run" || stop "x11-$run"
     done
     # No runtime folder, the temporary one nobody's: no guard at all, rather than nobody's.
-    XDG_RUNTIME_DIR= launch x11-unguarded
+    XDG_RUNTIME_DIR='' launch x11-unguarded
     poll 30 x_drawn || fail "without a folder of the user's own, the saver shows no effect"
     stop x11-unguarded
     echo "no runtime folder, the temporary one nobody's: the saver runs unguarded"
