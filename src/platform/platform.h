@@ -40,9 +40,10 @@ struct ResourceData {
 };
 bool FindResourceData(int id, const char* type, ResourceData* out);
 
-// System-wide guard by name. True when this process now holds it, false when another
-// process (or an earlier call in this one) already does. The guard lives until the
-// process ends, crashed or not.
+// Single-instance guard by name: system-wide on Windows; on Linux the user's own, per runtime
+// folder, out of other users' reach. True when this process now holds it, false when another
+// process (or an earlier call in this one) already does. The guard lives until the process
+// ends, crashed or not.
 bool AcquireInstanceGuard(const char* name);
 
 // Major version times 10 plus minor version, as GetVersion reports it.

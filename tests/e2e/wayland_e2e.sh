@@ -11,10 +11,10 @@
 #   input      a key, then a click, each end it with 0 within 250 ms (a fresh compositor for
 #              each); pointer motion leaves it running with the cursor hidden.
 #   ends       the compositor killed: status 0 within 1 s; SIGTERM: death by SIGTERM; a second
-#              no-switch copy on the same session ends at once, whichever spelling of the
-#              socket it has; --background outlives a key and a click; a wallpaper and a saver
-#              run side by side, in either order (a second wallpaper does not), and a key
-#              ends the saver alone.
+#              no-switch copy on the same session ends at once after one line saying so,
+#              whichever spelling of the socket it has; --background outlives a key and a
+#              click; a wallpaper and a saver run side by side, in either order (a second
+#              wallpaper does not, and says so), and a key ends the saver alone.
 #   remove     outputs out of sight cost no processor time; an output removed while it runs
 #              (a nested sway loses one of its windows): its surface goes, the saver goes on
 #              drawing the other one.
@@ -199,10 +199,11 @@ case "$scenario" in
     # The same socket spelt otherwise is the same compositor.
     WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY launch absolute
     XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR/ launch slash
-    for copy in absolute slash; do
+    for copy in second absolute slash; do
       poll 5 test -s "$work/$copy.status" || fail "a second copy ($copy spelling of the socket) runs"
-      [ "$(cat "$work/$copy.status")" = "code 0" ] && [ ! -s "$work/$copy.err" ] ||
-        fail "$copy spelling: $(cat "$work/$copy.status") $(head -3 "$work/$copy.err")"
+      [ "$(cat "$work/$copy.status")" = "code 0" ] && [ "$(grep -vc Plane001 "$work/$copy.err")" = 1 ] &&
+        grep -qxF "lumivane: another Lumivane saver already runs on this Wayland compositor: this one ends" \
+          "$work/$copy.err" || fail "$copy spelling: $(cat "$work/$copy.status") $(head -3 "$work/$copy.err")"
     done
     echo "the socket as an absolute path, and XDG_RUNTIME_DIR with a trailing slash: ended at once"
     t0=$(date +%s%N)
@@ -250,6 +251,8 @@ case "$scenario" in
       fi
       launch "paper2-$order" --background
       poll 5 test -s "$work/paper2-$order.status" || fail "$order: a second wallpaper runs"
+      grep -qxF "lumivane: another Lumivane wallpaper already runs on this Wayland compositor: this one ends" \
+        "$work/paper2-$order.err" || fail "$order: the second wallpaper did not say why: $(head -3 "$work/paper2-$order.err")"
       sleep 1
       [ ! -s "$work/paper-$order.status" ] || fail "$order: the wallpaper ended: $(cat "$work/paper-$order.status")"
       [ ! -s "$work/saver-$order.status" ] || fail "$order: the saver ended: $(cat "$work/saver-$order.status")"

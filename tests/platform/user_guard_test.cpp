@@ -1,5 +1,5 @@
-// The per-user guard: where its lock file goes, and that no folder another user can reach or
-// made holds it.
+// The single-instance guards (the user's, and the runtime folder's): where their lock files go,
+// that no folder another user can reach or made holds them, and what scopes them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/linux/instance_guard_linux.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -76,10 +77,13 @@ TEST_P(UserGuardTest, HeldOnlyWhereNoOtherUserReaches) {
   if (c.runtime != Folder::Unset) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   setenv("TMPDIR", temporary.c_str(), 1);
 
-  // Each case its own name: a guard lives as long as the process.
+  // Each case its own names: a guard lives as long as the process.
   const std::string name = std::string("test-") + std::to_string(getpid()) + "-" + root_.filename().string();
   EXPECT_TRUE(platform::AcquireUserInstanceGuard(name.c_str()));
   EXPECT_EQ(platform::AcquireUserInstanceGuard(name.c_str()), !c.guarded);
+  const std::string scoped = name + "-scoped";
+  EXPECT_TRUE(platform::AcquireInstanceGuard(scoped.c_str()));
+  EXPECT_EQ(platform::AcquireInstanceGuard(scoped.c_str()), !c.guarded) << "the runtime folder's guard";
   const fs::path holder = std::string(c.where) == "runtime" ? runtime : own;
   bool found = false;
   if (*c.where != '\0') {
@@ -92,6 +96,28 @@ TEST_P(UserGuardTest, HeldOnlyWhereNoOtherUserReaches) {
   }
   if (c.temporary == Temporary::OthersFolder) {
     EXPECT_TRUE(fs::is_empty(own));
+  }
+}
+
+// The runtime folder's guard is one per folder: a lock file in it, or, for a folder that is not
+// the user's alone, one in the temporary folder that carries the folder's name.
+TEST_F(UserGuardTest, RuntimeGuardIsPerRuntimeFolder) {
+  setenv("TMPDIR", root_.c_str(), 1);
+  for (const mode_t mode : {0700, 0770}) {
+    const std::string tag = std::to_string(mode);
+    const fs::path a = root_ / ("a" + tag);
+    const fs::path b = root_ / ("b" + tag);
+    ASSERT_EQ(mkdir(a.c_str(), mode), 0);
+    ASSERT_EQ(mkdir(b.c_str(), mode), 0);
+    chmod(a.c_str(), mode);  // whatever the umask
+    chmod(b.c_str(), mode);
+    const std::string name = "test-per-folder-" + tag + "-" + std::to_string(getpid()) + "-" + root_.filename().string();
+    setenv("XDG_RUNTIME_DIR", a.c_str(), 1);
+    EXPECT_TRUE(platform::AcquireInstanceGuard(name.c_str())) << tag;
+    setenv("XDG_RUNTIME_DIR", b.c_str(), 1);
+    EXPECT_TRUE(platform::AcquireInstanceGuard(name.c_str())) << "another runtime folder, mode " << tag;
+    setenv("XDG_RUNTIME_DIR", a.c_str(), 1);
+    EXPECT_FALSE(platform::AcquireInstanceGuard(name.c_str())) << "the first folder again, mode " << tag;
   }
 }
 

@@ -1,25 +1,20 @@
 // Linux stand-ins for the Win32 services the core uses.
 #include "platform/platform.h"
-#include "platform/linux/instance_guard_linux.h"
 #include "platform/linux/resource_table.h"
 #include "platform/linux/x11.h"
 
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <spawn.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,41 +52,6 @@ bool FindResourceData(int id, const char* type, ResourceData* out) {
   }
   return false;
 }
-
-namespace {
-// Holds KEY in the abstract socket namespace: it dies with its process, crashed or killed,
-// and leaves no file behind.
-bool holdAbstractName(std::string key) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::size_t room = sizeof address.sun_path - 1;  // the leading NUL marks the abstract namespace
-  if (key.size() > room) {
-    char digest[32];
-    std::snprintf(digest, sizeof digest, "#%016zx", std::hash<std::string>{}(key));
-    key = key.substr(0, room - std::strlen(digest)) + digest;
-  }
-  std::memcpy(address.sun_path + 1, key.data(), key.size());
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return true;  // like a failed CreateEvent: go on unguarded
-  const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + key.size());
-  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
-    const bool held = errno == EADDRINUSE;
-    close(fd);
-    return !held;
-  }
-  return true;  // the socket stays open until the process ends
-}
-}  // namespace
-
-bool AcquireInstanceGuard(const char* name) {
-  // The runtime folder (or the user) is part of the name, so each user, and each test run
-  // with a folder of its own, has its own guards.
-  const char* dir = std::getenv("XDG_RUNTIME_DIR");
-  std::string scope = (dir != nullptr && *dir != '\0') ? std::string(dir) : "uid" + std::to_string(getuid());
-  return holdAbstractName("lumivane:" + scope + ":" + name);
-}
-
-bool AcquireUnscopedInstanceGuard(const char* name) { return holdAbstractName(std::string("lumivane:") + name); }
 
 int OsVersionNumber() {
   // Any desktop this build runs on is "version 6.2 or later": take the video-mode size.

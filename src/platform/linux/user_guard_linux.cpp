@@ -1,5 +1,6 @@
-// The per-user guard: a lock (flock) on a file in the user's runtime folder. The kernel drops
-// the lock with the process, crashed or killed, so a leftover file holds nothing.
+// The single-instance guards: a lock (flock) on a file in a folder of the user's own, which no
+// other user can make, hold or even open. The kernel drops the lock with the process, crashed
+// or killed, so a leftover file holds nothing.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "platform/linux/instance_guard_linux.h"
+#include "platform/platform.h"
 
 namespace platform {
 namespace {
@@ -42,11 +44,14 @@ bool usable(const std::string& path, bool noLink) {
   return r == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-// XDG_RUNTIME_DIR where it is private; else a folder of the user's own in the temporary folder,
-// made when missing. Empty when neither is this user's alone (another user made that folder).
-std::string privateFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && *runtime == '/' && usable(runtime, false)) return runtime;
+// XDG_RUNTIME_DIR where it is private (*RUNTIME then true); else a folder of the user's own in
+// the temporary folder, made when missing. Empty when neither is this user's alone (another
+// user made that folder).
+std::string privateFolder(bool* runtime = nullptr) {
+  const char* dir = std::getenv("XDG_RUNTIME_DIR");
+  const bool inRuntime = dir != nullptr && *dir == '/' && usable(dir, false);
+  if (runtime != nullptr) *runtime = inRuntime;
+  if (inRuntime) return dir;
   const char* tmp = std::getenv("TMPDIR");
   const std::string own = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/lumivane-" +
                           std::to_string(geteuid());
@@ -54,10 +59,8 @@ std::string privateFolder() {
   return usable(own, true) ? own : "";
 }
 
-}  // namespace
-
-bool AcquireUserInstanceGuard(const char* name) {
-  const std::string folder = privateFolder();
+// Holds NAME's lock in FOLDER; true also where it cannot be held at all.
+bool holdLock(const std::string& folder, const std::string& name) {
   // Nowhere that only this user reaches: unguarded, rather than stopped by another user.
   if (folder.empty()) return true;
   const std::string path = folder + "/" + fileName(name);
@@ -69,6 +72,21 @@ bool AcquireUserInstanceGuard(const char* name) {
     return !held;
   }
   return true;  // the descriptor, and its lock, stay until the process ends
+}
+
+}  // namespace
+
+bool AcquireUserInstanceGuard(const char* name) { return holdLock(privateFolder(), name); }
+
+bool AcquireInstanceGuard(const char* name) {
+  // Scoped by the runtime folder, so that each session, and each test run with a folder of its
+  // own, has its own guards: the lock file lives in that folder, or, where it is not the user's
+  // alone, carries the folder's name in the temporary one.
+  bool inRuntime = false;
+  const std::string folder = privateFolder(&inRuntime);
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const bool named = !inRuntime && runtime != nullptr && *runtime != '\0';
+  return holdLock(folder, named ? std::string(runtime) + ":" + name : std::string(name));
 }
 
 }  // namespace platform

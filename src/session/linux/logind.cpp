@@ -32,35 +32,39 @@ std::string AskSession(sd_bus* bus, const char* method, const char* signature, A
   return session;
 }
 
-int OnMessage(sd_bus_message* message, void* reason, sd_bus_error*) {
-  auto* why = static_cast<const char**>(reason);
-  if (sd_bus_message_is_signal(message, kSession, "Lock") > 0) *why = "the session is locking";
+}  // namespace
+
+LogindSignals::~LogindSignals() {
+  logind_.Drop();
+  if (bus_ != nullptr) sd_bus_flush_close_unref(bus_);
+}
+
+int LogindSignals::onMessage(sd_bus_message* message, void* data, sd_bus_error*) {
+  auto* self = static_cast<LogindSignals*>(data);
+  if (!self->logind_.Sent(message)) return 0;
+  if (sd_bus_message_is_signal(message, kSession, "Lock") > 0) self->reason_ = "the session is locking";
   int sleeping = 0;
   // PrepareForSleep(false) comes on waking: no reason to end.
   if (sd_bus_message_is_signal(message, kManager, "PrepareForSleep") > 0 &&
       sd_bus_message_read(message, "b", &sleeping) >= 0 && sleeping != 0) {
-    *why = "the system is going to sleep";
+    self->reason_ = "the system is going to sleep";
   }
   return 0;
-}
-
-}  // namespace
-
-LogindSignals::~LogindSignals() {
-  if (bus_ != nullptr) sd_bus_flush_close_unref(bus_);
 }
 
 bool LogindSignals::Open() {
   sd_bus* bus = nullptr;
   if (sd_bus_open_system(&bus) < 0) return false;
   sd_bus_set_method_call_timeout(bus, 500000);  // a hung bus must not hold up the other signs
+  logind_.Follow(bus, kLogind);
   std::string session = AskSession(bus, "GetSessionByPID", "u", static_cast<std::uint32_t>(getpid()));
   const char* id = std::getenv("XDG_SESSION_ID");
   if (session.empty() && id != nullptr && *id != '\0') session = AskSession(bus, "GetSession", "s", id);
   if (!session.empty()) {
-    sd_bus_match_signal(bus, nullptr, kLogind, session.c_str(), kSession, "Lock", OnMessage, &reason_);
+    sd_bus_match_signal(bus, nullptr, kLogind, session.c_str(), kSession, "Lock", &LogindSignals::onMessage, this);
   }
-  sd_bus_match_signal(bus, nullptr, kLogind, kManagerPath, kManager, "PrepareForSleep", OnMessage, &reason_);
+  sd_bus_match_signal(bus, nullptr, kLogind, kManagerPath, kManager, "PrepareForSleep", &LogindSignals::onMessage,
+                      this);
   bus_ = bus;
   return true;
 }
@@ -75,7 +79,10 @@ const char* LogindSignals::Read() {
   int processed = 0;
   while (reason_ == nullptr && (processed = sd_bus_process(bus_, nullptr)) > 0) {
   }
-  if (processed < 0) bus_ = sd_bus_flush_close_unref(bus_);
+  if (processed < 0) {
+    logind_.Drop();
+    bus_ = sd_bus_flush_close_unref(bus_);
+  }
   return reason_;
 }
 

@@ -5,7 +5,7 @@
 
 #include <poll.h>
 
-struct sd_bus;
+#include "session/linux/bus_sender.h"
 
 namespace session {
 
@@ -18,7 +18,8 @@ class LogindSignals {
 
   // Subscribes to this session's Lock and the system's PrepareForSleep on the system bus;
   // false where there is no system bus. Asking which session is ours waits at most half a
-  // second for an answer.
+  // second for an answer. Only logind's own broadcasts count: any local user may send a
+  // signal of that name, or address one to us.
   bool Open();
   // What to wait for on the bus (fd -1 once the bus has gone).
   pollfd WaitFor() const;
@@ -27,7 +28,10 @@ class LogindSignals {
   const char* Read();
 
  private:
+  static int onMessage(sd_bus_message* message, void* data, sd_bus_error* error);
+
   sd_bus* bus_ = nullptr;
+  NameOwner logind_;
   const char* reason_ = nullptr;
 };
 

@@ -329,6 +329,13 @@ std::string HostGuardName(const char* display, NativeWindow host) {
 }
 
 bool CheckSingleInstancePerHost(const LaunchOptions& options) {
-  if (options.mode != Preview) return CheckSingleInstance();
-  return platform::AcquireInstanceGuard(HostGuardName(std::getenv("DISPLAY"), options.targetWindow).c_str());
+  if (options.mode != Preview) {
+    if (CheckSingleInstance()) return true;
+    std::fputs("lumivane: another full-screen Lumivane saver already runs in this session: this one ends\n", stderr);
+    return false;
+  }
+  if (platform::AcquireInstanceGuard(HostGuardName(std::getenv("DISPLAY"), options.targetWindow).c_str())) return true;
+  std::fprintf(stderr, "lumivane: another Lumivane saver already draws in window 0x%llx: this one ends\n",
+               static_cast<unsigned long long>(options.targetWindow));
+  return false;
 }

@@ -6,8 +6,8 @@
 #include <systemd/sd-bus.h>
 
 #include <cstdint>
-#include <cstring>
 
+#include "session/linux/bus_sender.h"
 #include "session/linux/idle/idle_source.h"
 
 namespace {
@@ -20,7 +20,8 @@ class GnomeIdleSource : public IdleSource {
  public:
   explicit GnomeIdleSource(sd_bus* bus) : bus_(bus) {}
   ~GnomeIdleSource() override {
-    for (sd_bus_slot*& slot : slots_) slot = sd_bus_slot_unref(slot);
+    slot_ = sd_bus_slot_unref(slot_);
+    monitor_.Drop();
     sd_bus_flush_close_unref(bus_);
   }
 
@@ -44,10 +45,11 @@ class GnomeIdleSource : public IdleSource {
 
   bool start(unsigned seconds, std::string* why) {
     // Subscribed before the watches exist, so no firing is missed.
-    sd_bus_match_signal(bus_, &slots_[0], kMonitor, kMonitorPath, kMonitor, "WatchFired", &GnomeIdleSource::onFired,
+    sd_bus_match_signal(bus_, &slot_, kMonitor, kMonitorPath, kMonitor, "WatchFired", &GnomeIdleSource::onFired,
                         this);
-    sd_bus_match_signal(bus_, &slots_[1], "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                        "NameOwnerChanged", &GnomeIdleSource::onOwnerChanged, this);
+    // The compositor gone: the session with it.
+    monitor_.changed = [this](const std::string& owner) { monitorGone_ = monitorGone_ || owner.empty(); };
+    monitor_.Follow(bus_, kMonitor);
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
     int r = sd_bus_call_method(bus_, kMonitor, kMonitorPath, kMonitor, "AddIdleWatch", &error, &reply, "t",
@@ -65,6 +67,9 @@ class GnomeIdleSource : public IdleSource {
  private:
   static int onFired(sd_bus_message* message, void* data, sd_bus_error*) {
     auto* source = static_cast<GnomeIdleSource*>(data);
+    // mutter addresses each firing to the watch's owner: the sender is what tells it from
+    // another program's.
+    if (!source->monitor_.Sent(message, session::Delivery::ToUs)) return 0;
     std::uint32_t id = 0;
     if (sd_bus_message_read(message, "u", &id) < 0) return 0;
     if (id == source->idleWatch_) {
@@ -76,17 +81,6 @@ class GnomeIdleSource : public IdleSource {
       if (source->changed) source->changed(false);
       if (source->input) source->input(false);  // mutter's own input, no client's reset
     }
-    return 0;
-  }
-
-  static int onOwnerChanged(sd_bus_message* message, void* data, sd_bus_error*) {
-    auto* source = static_cast<GnomeIdleSource*>(data);
-    const char* name = nullptr;
-    const char* before = nullptr;
-    const char* after = nullptr;
-    if (sd_bus_message_read(message, "sss", &name, &before, &after) < 0) return 0;
-    // The compositor gone: the session with it.
-    if (std::strcmp(name, kMonitor) == 0 && *after == '\0') source->monitorGone_ = true;
     return 0;
   }
 
@@ -105,7 +99,8 @@ class GnomeIdleSource : public IdleSource {
   }
 
   sd_bus* bus_;
-  sd_bus_slot* slots_[2] = {};
+  sd_bus_slot* slot_ = nullptr;
+  session::NameOwner monitor_;
   std::uint32_t idleWatch_ = 0;
   std::uint32_t activeWatch_ = 0;
   bool monitorGone_ = false;

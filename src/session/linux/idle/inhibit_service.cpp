@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+#include "session/linux/bus_sender.h"
+
 namespace {
 constexpr const char* kName = "org.freedesktop.ScreenSaver";
 // Where clients call it: the freedesktop path, and the short one that older KDE and some
@@ -128,6 +130,8 @@ int InhibitService::onUnInhibit(sd_bus_message* message, void* data, sd_bus_erro
 
 int InhibitService::onOwnerChanged(sd_bus_message* message, void* data, sd_bus_error*) {
   auto* service = static_cast<InhibitService*>(data);
+  // A client could send one of its own, or address one to us, to drop another's cookies.
+  if (!session::FromBusDaemon(message)) return 0;
   const char* name = nullptr;
   const char* before = nullptr;
   const char* after = nullptr;

@@ -60,26 +60,22 @@ std::unique_ptr<SessionInhibitors> SessionInhibitors::Start() {
     sd_bus_add_match(session, &self->slots_[0], (manager + "'InhibitorAdded'").c_str(), onSessionManagerSignal, self);
     sd_bus_add_match(session, &self->slots_[1], (manager + "'InhibitorRemoved'").c_str(), onSessionManagerSignal,
                      self);
-    // A session manager that starts (or restarts) after the watcher.
-    sd_bus_add_match(session, &self->slots_[2],
-                     "type='signal',sender='org.freedesktop.DBus',member='NameOwnerChanged',"
-                     "arg0='org.gnome.SessionManager'",
-                     onSessionManagerSignal, self);
+    // A session manager that starts (or restarts) after the watcher, or leaves.
+    self->sessionManagerOwner_.changed = [self](const std::string&) { self->askSessionManager(); };
+    self->sessionManagerOwner_.Follow(session, kSessionManager);
     self->firstAnswer(session, kSessionManager, kSessionManagerPath, kSessionManager, "IsInhibited", onIsInhibited,
                       "u", kInhibitIdle);
   }
   sd_bus* system = nullptr;
   if (sd_bus_open_system(&system) >= 0) {
     self->buses_[kSystemBus] = system;
-    sd_bus_add_match(system, &self->slots_[3],
+    sd_bus_add_match(system, &self->slots_[2],
                      "type='signal',sender='org.freedesktop.login1',path='/org/freedesktop/login1',"
                      "interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
                      "arg0='org.freedesktop.login1.Manager'",
                      onLogindChanged, self);
-    sd_bus_add_match(system, &self->slots_[4],
-                     "type='signal',sender='org.freedesktop.DBus',member='NameOwnerChanged',"
-                     "arg0='org.freedesktop.login1'",
-                     onLogindOwner, self);
+    self->logindOwner_.changed = [self](const std::string&) { self->askLogind(); };
+    self->logindOwner_.Follow(system, kLogind);
     self->firstAnswer(system, kLogind, kLogindPath, "org.freedesktop.DBus.Properties", "Get", onBlockInhibited, "ss",
                       kLogindManager, "BlockInhibited");
   }
@@ -103,6 +99,8 @@ void SessionInhibitors::firstAnswer(sd_bus* bus, const char* destination, const 
 
 SessionInhibitors::~SessionInhibitors() {
   for (sd_bus_slot*& slot : slots_) slot = sd_bus_slot_unref(slot);
+  sessionManagerOwner_.Drop();
+  logindOwner_.Drop();
   for (sd_bus*& bus : buses_) bus = sd_bus_flush_close_unref(bus);
 }
 
@@ -143,6 +141,7 @@ void SessionInhibitors::busLost(Bus bus) {
   for (sd_bus_slot*& slot : slots_) {
     if (slot != nullptr && sd_bus_slot_get_bus(slot) == buses_[bus]) slot = sd_bus_slot_unref(slot);
   }
+  (bus == kSessionBus ? sessionManagerOwner_ : logindOwner_).Drop();
   buses_[bus] = sd_bus_flush_close_unref(buses_[bus]);
   set(bus == kSessionBus ? &sessionManager_ : &logind_, false);
 }
@@ -160,8 +159,9 @@ void SessionInhibitors::askSessionManager() {
   }
 }
 
-int SessionInhibitors::onSessionManagerSignal(sd_bus_message*, void* data, sd_bus_error*) {
-  static_cast<SessionInhibitors*>(data)->askSessionManager();
+int SessionInhibitors::onSessionManagerSignal(sd_bus_message* message, void* data, sd_bus_error*) {
+  auto* self = static_cast<SessionInhibitors*>(data);
+  if (self->sessionManagerOwner_.Sent(message)) self->askSessionManager();
   return 0;
 }
 
@@ -181,11 +181,6 @@ void SessionInhibitors::askLogind() {
   }
 }
 
-int SessionInhibitors::onLogindOwner(sd_bus_message*, void* data, sd_bus_error*) {
-  static_cast<SessionInhibitors*>(data)->askLogind();
-  return 0;
-}
-
 int SessionInhibitors::onBlockInhibited(sd_bus_message* reply, void* data, sd_bus_error*) {
   const char* what = nullptr;
   if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_read(reply, "v", "s", &what) < 0) what = "";
@@ -196,6 +191,8 @@ int SessionInhibitors::onBlockInhibited(sd_bus_message* reply, void* data, sd_bu
 
 int SessionInhibitors::onLogindChanged(sd_bus_message* message, void* data, sd_bus_error*) {
   auto* self = static_cast<SessionInhibitors*>(data);
+  // Any local user may send a PropertiesChanged of logind's, or address one to us.
+  if (!self->logindOwner_.Sent(message)) return 0;
   // PropertiesChanged(s interface, a{sv} changed, as invalidated): the new value where it is
   // given, else a question when the property is only named as changed.
   const char* interface = nullptr;

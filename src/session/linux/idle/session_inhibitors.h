@@ -3,7 +3,8 @@
 // and Cinnamon's session managers serve, and which GTK applications, gnome-session-inhibit and
 // GNOME's own org.freedesktop.ScreenSaver feed), and logind's idle block locks
 // (systemd-inhibit --what=idle, which swayidle and hypridle honour). Each is asked once at the
-// start (waited for, up to 2 s) and then followed by its signals; where a bus or a service is
+// start (waited for, up to 2 s) and then followed by its signals, believed only from the
+// current owner of its service's name and only as broadcasts; where a bus or a service is
 // missing it holds nothing.
 #pragma once
 
@@ -13,6 +14,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+
+#include "session/linux/bus_sender.h"
 
 class SessionInhibitors {
  public:
@@ -45,11 +48,12 @@ class SessionInhibitors {
   static int onSessionManagerSignal(sd_bus_message* message, void* data, sd_bus_error* error);
   static int onIsInhibited(sd_bus_message* reply, void* data, sd_bus_error* error);
   static int onLogindChanged(sd_bus_message* message, void* data, sd_bus_error* error);
-  static int onLogindOwner(sd_bus_message* message, void* data, sd_bus_error* error);
   static int onBlockInhibited(sd_bus_message* reply, void* data, sd_bus_error* error);
 
   sd_bus* buses_[kBuses] = {};
-  sd_bus_slot* slots_[5] = {};
+  sd_bus_slot* slots_[3] = {};
+  session::NameOwner sessionManagerOwner_;  // on the session bus
+  session::NameOwner logindOwner_;          // on the system bus
   bool sessionManager_ = false;  // an idle inhibitor of the session manager's
   bool logind_ = false;          // "idle" among logind's BlockInhibited
   bool busy_ = false;

@@ -248,5 +248,7 @@ bool CheckSingleInstancePerWaylandSession(const LaunchOptions& options) {
   if (options.mode != Default) return true;
   const char* role = gRun->layer == WaylandLayer::Background ? "wallpaper" : "saver";
   const std::string guard = std::string(kSingleInstanceName) + "@wayland " + role + " " + gPrepared.session;
-  return platform::AcquireUnscopedInstanceGuard(guard.c_str());
+  if (platform::AcquireUserInstanceGuard(guard.c_str())) return true;
+  std::fprintf(stderr, "lumivane: another Lumivane %s already runs on this Wayland compositor: this one ends\n", role);
+  return false;
 }
