@@ -43,9 +43,23 @@ void pointerAxisSource(void*, wl_pointer*, std::uint32_t) {}
 void pointerAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
 void pointerAxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
 void pointerAxisValue120(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
-const wl_pointer_listener kPointerListener = {
-    pointerEnter, pointerLeave,      pointerMotion,   pointerButton,       pointerAxis,
-    pointerFrame, pointerAxisSource, pointerAxisStop, pointerAxisDiscrete, pointerAxisValue120};
+// Set by name: newer libwayland headers add members (wl_pointer 9's axis_relative_direction),
+// whose events never come at the seat version bound here, and they stay null.
+wl_pointer_listener makePointerListener() {
+  wl_pointer_listener listener{};
+  listener.enter = pointerEnter;
+  listener.leave = pointerLeave;
+  listener.motion = pointerMotion;
+  listener.button = pointerButton;
+  listener.axis = pointerAxis;
+  listener.frame = pointerFrame;
+  listener.axis_source = pointerAxisSource;
+  listener.axis_stop = pointerAxisStop;
+  listener.axis_discrete = pointerAxisDiscrete;
+  listener.axis_value120 = pointerAxisValue120;
+  return listener;
+}
+const wl_pointer_listener kPointerListener = makePointerListener();
 
 void touchDown(void*, wl_touch*, std::uint32_t, std::uint32_t, wl_surface*, std::int32_t, wl_fixed_t, wl_fixed_t) {
   if (ending()) platform::EndProcess(0);  // a tap is a touch screen's click
