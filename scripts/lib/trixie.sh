@@ -10,11 +10,19 @@ LV_TRIXIE_PACKAGES=(
   libgl1-mesa-dri libglx-mesa0 libegl-mesa0
   # Compositors, their Xwayland, the locker and idle daemon of the README's lines.
   sway swaylock swayidle labwc xwayland
+  # X11 lockers, and the daemon that runs the saver as its hack.
+  xscreensaver i3lock xsecurelock
 )
 LV_TRIXIE_DOWNLOADS=(libglfw3 libgl1 libxft2 libopenal1 libpng16-16t64 libxss1 libxtst6 libxrandr2
   libwayland-client0 libwayland-egl1 libegl1 libsystemd0 libxi6 fonts-dejavu-core)
+# What the Linux build needs there, also only downloaded: the build's test installs it into
+# its own copy of the root.
+LV_TRIXIE_BUILD_DEPS=(build-essential cmake ninja-build pkg-config file libglfw3-dev libgl-dev libegl-dev
+  libx11-dev libxrandr-dev libxft-dev libxss-dev libxtst-dev libxi-dev libsystemd-dev libwayland-dev
+  wayland-protocols plasma-wayland-protocols libopenal-dev libpng-dev libtinyobjloader-dev googletest libbenchmark-dev
+  fonts-dejavu-core)
 # Raised whenever the lists above change, so that an older root is made again.
-LV_TRIXIE_STAMP=1
+LV_TRIXIE_STAMP=3
 
 lv_trixie_root() { echo "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/.deps/trixie-amd64"; }
 
@@ -75,7 +83,8 @@ lv_trixie_setup() {
   if ! lv_in_root "$tmp" env DEBIAN_FRONTEND=noninteractive sh -c "
       apt-get update -qq &&
       apt-get install -y -qq --no-install-recommends ${LV_TRIXIE_PACKAGES[*]} &&
-      apt-get install -y -qq --no-install-recommends --download-only ${LV_TRIXIE_DOWNLOADS[*]}" \
+      apt-get install -y -qq --no-install-recommends --download-only ${LV_TRIXIE_DOWNLOADS[*]} &&
+      apt-get install -y -qq --no-install-recommends --download-only ${LV_TRIXIE_BUILD_DEPS[*]}" \
       >>"$tmp.log" 2>&1; then
     tail -20 "$tmp.log" >&2
     echo "setup: installing into the trixie root failed; log in $tmp.log" >&2

@@ -28,6 +28,8 @@
 # desktop, and LV_LOCKERS_MONITORS=2 splits the screen into two RandR monitors.
 # Lockers run as the unprivileged user lumivane-lock, who has a password (xtrlock and slock
 # need one; slock and xsecurelock refuse root). Needs root to make that user.
+# LV_TEST_ROOT names another release's root (trixie_e2e.sh makes it, with the saver installed):
+# the lockers run from there, under the same user and password.
 set -u
 case_=$1 saver=$2 desk=$3 shim=$4 standin_tool=$5
 desktop=${LV_LOCKERS_DESKTOP:-}
@@ -64,6 +66,12 @@ if ! id "$user" >/dev/null 2>&1; then
     fail "cannot create the user $user"
 fi
 echo "$user:$password" | chpasswd || fail "cannot set the password of $user"
+test_root=${LV_TEST_ROOT:-}
+if [ -n "$test_root" ]; then
+  getent passwd "$user" >>"$test_root/etc/passwd"
+  getent group "$user" >>"$test_root/etc/group"
+  grep "^$user:" /etc/shadow >>"$test_root/etc/shadow"
+fi
 
 lv_own_xvfb 40 89 640x480x24 || fail "no Xvfb"
 xsetroot -solid "$desktop_colour"
@@ -110,7 +118,7 @@ saver_ended() { [ -s "$out/$started_name.status" ]; }
 now_ns() { date +%s%N; }
 
 as_locker() {
-  runuser -u "$user" -- env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$home/run" "$@"
+  ${test_root:+chroot "$test_root"} runuser -u "$user" -- env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$home/run" "$@"
 }
 home=$out/home
 mkdir -p "$home/run"

@@ -15,6 +15,15 @@
 #             the saver asked to draw through X11 (--x11): picture, and a key ends it with 0.
 #   wayland   layer-shell on sway 1.10 with two outputs and on labwc: every output matches the
 #             formula, a key ends it with 0.
+#   xscreensaver
+#             the package's hack under the root's xscreensaver 6.09 (--root), on two monitors:
+#             xscreensaver_e2e.sh with the root's daemon and hack.
+#   x11lockers
+#             i3lock and xsecurelock from the root over the saver and under it: the cases of
+#             lockers_e2e.sh with the root's lockers and saver.
+#   build     the source tree configured there with the linux preset (GCC 14, GLFW 3.4's
+#             headers), the saver and what its unit and GL tests need built warning-free, and
+#             those tests run there (as root: the build's own user).
 #   lockers LAYOUT
 #             swaylock 1.8 (ext-session-lock-v1) over the saver, under it and in a race, on
 #             sway 1.10 or labwc: wayland_lockers_e2e.sh LAYOUT with the root's compositor,
@@ -218,6 +227,68 @@ case "$scenario" in
     poll 30 output_matches HEADLESS-1 || fail "labwc: HEADLESS-1 does not match the formula"
     wtype -s 400 q || fail "wtype on labwc"
     ended labwc
+    ;;
+  xscreensaver)
+    LV_TEST_ROOT=$root bash "$here/xscreensaver_e2e.sh" "$build" "$match" || fail "the hack under xscreensaver 6.09"
+    ;;
+  x11lockers)
+    cat >"$work/saver" <<EOF
+#!/bin/sh
+exec chroot "$root" setpriv --reuid=$uid --regid=$gid --clear-groups env -i PATH=/usr/bin:/bin HOME="$user_runtime" \\
+  LIBGL_ALWAYS_SOFTWARE=1 XDG_RUNTIME_DIR="$user_runtime" DISPLAY="\$DISPLAY" lumivane "\$@"
+EOF
+    chmod 755 "$work/saver"
+    mkdir -p "$work/out"
+    for locker in i3lock xsecurelock; do
+      LV_TEST_ROOT=$root bash "$here/lockers_e2e.sh" "$locker" "$work/saver" "$build/tools/x_desk/lumivane-x-desk" \
+        "$shim" "$build/tools/logind_standin/lumivane-logind-standin" "$work/out" >"$work/$locker.log" 2>&1
+      status=$?
+      grep -E '^(result|note)' "$work/$locker.log"
+      [ "$status" = 0 ] || { tail -20 "$work/$locker.log"; fail "$locker from the root against the saver"; }
+    done
+    ;;
+  build)
+    chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+      "${LV_TRIXIE_BUILD_DEPS[@]}" >>"$work/apt.log" 2>&1 || fail "the build's packages do not install"
+    src=$(cd "$here/../.." && pwd)
+    mkdir -p "$work/src/.deps"
+    tar -C "$src" --exclude=./build --exclude=./.deps --exclude=./dist --exclude=./.git -cf - . |
+      tar -C "$work/src" -xf - || fail "cannot copy the source tree"
+    cp -r "$src/.deps/wlr-protocols" "$work/src/.deps/" || fail "no layer-shell protocol in .deps (scripts/setup)"
+    echo "gcc: $(chroot "$root" gcc -dumpfullversion), cmake: $(chroot "$root" cmake --version | head -n1)"
+    # The linux preset as scripts/build configures it; of its targets, what the unit and GL tests
+    # run (the whole tree's sources are in them: every test links the saver's core). The full
+    # build of the preset takes minutes more on two processors.
+    chroot "$root" sh -c "cd '$work/src' && cmake --preset linux" >"$work/build.out" 2>&1 ||
+      { tail -30 "$work/build.out"; fail "cmake --preset linux failed on Debian 13"; }
+    blddir=$work/src/build/linux
+    chroot "$root" ninja -C "$blddir" -t targets all 2>/dev/null | sed 's/: .*//' >"$work/ninja-targets"
+    targets=$(chroot "$root" ctest --test-dir "$blddir" --show-only=json-v1 -L '^(unit|gl)$' 2>/dev/null | python3 -c '
+import json, os, sys
+build, known = sys.argv[1], set(open(sys.argv[2]).read().split())
+outputs = set()
+for test in json.load(sys.stdin)["tests"]:
+    # A test program is a target of its own name; ctest gives no command for one not yet built.
+    if test["name"] in known:
+        outputs.add(test["name"])
+    for arg in test.get("command", []):
+        path = arg.split("=", 1)[1] if arg.startswith("-D") and "=" in arg else arg
+        if path.startswith(build + "/") and os.path.relpath(path, build) in known:
+            outputs.add(os.path.relpath(path, build))
+print(" ".join(sorted(outputs)))' "$blddir" "$work/ninja-targets")
+    [ -n "$targets" ] || fail "no unit or GL test found in the Debian 13 build"
+    chroot "$root" ninja -C "$blddir" lumivane $targets >>"$work/build.out" 2>&1 ||
+      { grep -E "error|FAILED" "$work/build.out" | head -20; tail -5 "$work/build.out"; fail "the build failed on Debian 13"; }
+    warnings=$(grep -c 'warning:' "$work/build.out")
+    [ "$warnings" -eq 0 ] || { grep 'warning:' "$work/build.out" | head; fail "$warnings warnings with GCC 14"; }
+    echo "built warning-free: $(grep -c '^\[' "$work/build.out") steps ($(wc -w <<<"$targets") test programs and tools)"
+    lv_own_xvfb 150 190 1280x1024x24 || fail "no Xvfb"
+    xserver=$LV_OWN_XVFB
+    chroot "$root" env DISPLAY="$DISPLAY" LIBGL_ALWAYS_SOFTWARE=1 HOME=/root \
+      ctest --test-dir "$blddir" -L '^(unit|gl)$' >"$work/ctest.out" 2>&1
+    status=$?
+    grep -E 'tests passed|Failed|\*\*\*' "$work/ctest.out"
+    [ "$status" = 0 ] || fail "unit or GL tests failed on Debian 13"
     ;;
   lockers)
     # The saver as the lockers' script starts it, but the root's, as the user; the stall shim

@@ -14,6 +14,8 @@
 #   - never more than one copy per monitor runs, and none is left at the end.
 # The daemon refuses to run hacks as root, so it runs as the unprivileged user lumivane-test,
 # made here when missing. Exit 77 (skipped) without root or without the daemon.
+# LV_TEST_ROOT names another release's root with the package installed (trixie_e2e.sh): the
+# daemon and the hack are that root's, BUILD_DIR is not used.
 set -u
 build=$1 match=$2 scenario=${3:-blank}
 user=lumivane-test
@@ -25,6 +27,11 @@ command -v xscreensaver >/dev/null && command -v xscreensaver-command >/dev/null
   { echo "SKIP: xscreensaver is not installed (scripts/setup installs it)"; exit 77; }
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root to run the daemon as the user $user"; exit 77; }
 lv_make_locker_user "$user"
+test_root=${LV_TEST_ROOT:-}
+if [ -n "$test_root" ]; then
+  getent passwd "$user" >>"$test_root/etc/passwd"
+  getent group "$user" >>"$test_root/etc/group"
+fi
 
 work=$(mktemp -d)
 chmod 755 "$work"
@@ -32,7 +39,10 @@ home=$work/home
 log=$home/xscreensaver.log
 daemon_pid=""
 host_pid=""
-ours() { lv_copies_of "$user" "$work/prefix/libexec/xscreensaver/lumivane"; }  # the copies of this run's install
+# The hack's folder as the daemon sees it, and the hack as this machine sees it.
+hacks=$work/prefix/libexec/xscreensaver hack=$work/prefix/libexec/xscreensaver/lumivane
+[ -n "$test_root" ] && hacks=/usr/libexec/xscreensaver hack=$test_root/usr/libexec/xscreensaver/lumivane
+ours() { lv_copies_of "$user" "$hack"; }  # the copies of this run's install
 cleanup() {
   [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
   [ -n "$daemon_pid" ] && kill "$daemon_pid" 2>/dev/null
@@ -48,9 +58,11 @@ fail() {
 }
 
 prefix=$work/prefix
-cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install $build"
-[ -x "$prefix/libexec/xscreensaver/lumivane" ] || fail "no hack in libexec/xscreensaver"
-chmod -R a+rX "$prefix"
+if [ -z "$test_root" ]; then
+  cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install $build"
+  chmod -R a+rX "$prefix"
+fi
+[ -x "$hack" ] || fail "no hack in libexec/xscreensaver"
 
 # A display of our own: two monitors side by side, kept across clients (-noreset).
 unset DISPLAY
@@ -76,8 +88,8 @@ EOF
 chown -R "$user" "$home"
 chmod 700 "$home/run"
 as_user() {
-  runuser -u "$user" -- env -i HOME="$home" DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$home/run" \
-    PATH="$prefix/libexec/xscreensaver:/usr/bin:/bin" LIBGL_ALWAYS_SOFTWARE=1 "$@"
+  ${test_root:+chroot "$test_root"} runuser -u "$user" -- env -i HOME="$home" DISPLAY="$DISPLAY" \
+    XDG_RUNTIME_DIR="$home/run" PATH="$hacks:/usr/bin:/bin" LIBGL_ALWAYS_SOFTWARE=1 "$@"
 }
 as_user xscreensaver --no-splash --verbose --log "$log" >/dev/null 2>&1 &
 daemon_pid=$!
@@ -137,8 +149,10 @@ toplevel=$(xwininfo -root -children | grep -c '"Lumivane 3D Screensaver"')
 [ "$toplevel" -eq 0 ] || fail "$toplevel top-level window(s) of the saver"
 
 # The settings dialog's preview beside the blanked screen: a third copy, in its own window.
+preview_saver=("$hack")
+[ -n "$test_root" ] && preview_saver=(/usr/sbin/chroot "$test_root" "$hacks/lumivane")
 "$(dirname "$match")/../preview_host/lumivane-preview-host" --size 200x150 --window-id -- \
-  "$prefix/libexec/xscreensaver/lumivane" >"$work/host.out" 2>&1 &
+  "${preview_saver[@]}" >"$work/host.out" 2>&1 &
 host_pid=$!
 poll 30 grep -q '^saver ' "$work/host.out" || fail "the preview host did not start the saver"
 sleep 3
