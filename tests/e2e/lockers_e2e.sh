@@ -8,6 +8,10 @@
 #             Locker first: the saver ends with 0 and one line, drawing nothing, the lock
 #             stays. Each time the locker is then unlocked with its user's password (or ended)
 #             and no saver is left on the screen.
+#   inputgrab a locker that grabs through the input extension alone, before it makes any
+#             window, as GTK 3 lockers do (XInput 2's XIGrabDevice, XInput 1's GrabDevice),
+#             retrying every 100 ms: the saver ends with 0 and its line within 500 ms, and
+#             the grab then succeeds
 #   stuck     a saver whose buffer swap never returns after some frames lets go of the
 #             keyboard within 8 s
 #   unseen    the X server's own screen saver turning on ends the saver
@@ -107,6 +111,7 @@ desktop_shown() {
 }
 keyboard_held() { [ "$("$desk" keyboard-free 2>/dev/null)" = held ]; }
 saver_ended() { [ -s "$out/$started_name.status" ]; }
+saver_ended_named() { [ -s "$out/$1.status" ]; }
 now_ns() { date +%s%N; }
 
 as_locker() {
@@ -303,7 +308,7 @@ case "$case_" in
     bash "$0" xautolock "$saver" "$desk" "$shim" "$standin_tool" "$6" >"$out/xautolock.txt" 2>&1 &
     background=$!
     failed=0
-    for c in i3lock xsecurelock slock xtrlock xscreensaver stuck unseen logind; do
+    for c in i3lock xsecurelock slock xtrlock xscreensaver inputgrab stuck unseen logind; do
       bash "$0" "$c" "$saver" "$desk" "$shim" "$standin_tool" "$6" || failed=1
     done
     wait "$background" || failed=1
@@ -335,6 +340,28 @@ case "$case_" in
     sleep 1
     locker_first
     pass "$case_ in both orders"
+    ;;
+  inputgrab)
+    for version in 2 1; do
+      lv_launch_recorded "$out" "inputgrab$version" "$saver" /s || fail "no start"
+      pids+=("$LV_RECORDER")
+      poll 20 shows_effect "inputgrab$version-drawn" || fail "the saver shows no effect"
+      sleep 0.3
+      t0=$(now_ns)
+      "$desk" input-grab "$version" >"$out/inputgrab$version.log" 2>&1 &
+      grabber=$!
+      pids+=("$grabber")
+      poll 5 saver_ended_named "inputgrab$version" || fail "XInput $version: the saver still runs"
+      ms=$((($(cat "$out/inputgrab$version.ended") - t0) / 1000000))
+      [ "$(cat "$out/inputgrab$version.status")" = "code 0" ] || fail "XInput $version: it ended with $(cat "$out/inputgrab$version.status")"
+      grep -q "steps aside" "$out/inputgrab$version.err" || fail "XInput $version: no line saying why"
+      [ "$ms" -le 500 ] || fail "XInput $version: the saver ended only $ms ms after the grab began"
+      poll 10 grep -q locked "$out/inputgrab$version.log" || fail "XInput $version: the grab never succeeded"
+      report "inputgrab XInput $version: saver $(cat "$out/inputgrab$version.status") $ms ms after the grab began; the grab then held; line: $(cat "$out/inputgrab$version.err")"
+      kill "$grabber"
+      wait "$grabber" 2>/dev/null
+    done
+    pass "grabs through the input extension end the saver"
     ;;
   stuck)
     lv_launch_recorded "$out" stuck env LD_PRELOAD="$shim" LV_STALL_AFTER=40 "$saver" /s || fail "no start"
