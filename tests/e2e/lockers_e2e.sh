@@ -2,12 +2,17 @@
 # The session's screen locker always wins over the full-screen saver (X11, an Xvfb of its own).
 #   lockers_e2e.sh CASE SAVER X_DESK STALL_SHIM LOGIND_STANDIN OUT_DIR
 # CASE
-#   i3lock, xsecurelock, slock, xtrlock, xscreensaver
-#             that real locker in both orders. Saver first: the locker's start ends the saver
+#   i3lock, xsecurelock, slock, xtrlock, xscreensaver, mate, cinnamon
+#             that real locker in both orders (mate-screensaver's and cinnamon-screensaver's
+#             daemons on a session bus of their own, locked by their -command --lock). Saver first: the locker's start ends the saver
 #             with 0, and the locker locks (it runs, holds the keyboard, the screen is its own).
 #             Locker first: the saver ends with 0 and one line, drawing nothing, the lock
 #             stays. Each time the locker is then unlocked with its user's password (or ended)
 #             and no saver is left on the screen.
+#   inputgrab a locker that grabs through the input extension alone, before it makes any
+#             window, as GTK 3 lockers do (XInput 2's XIGrabDevice, XInput 1's GrabDevice),
+#             retrying every 100 ms: the saver ends with 0 and its line within 500 ms, and
+#             the grab then succeeds
 #   stuck     a saver whose buffer swap never returns after some frames lets go of the
 #             keyboard within 8 s
 #   unseen    the X server's own screen saver turning on ends the saver
@@ -15,7 +20,7 @@
 #             xautolock -time 1 starts i3lock a minute later, while the saver is up: it locks,
 #             no saver comes back while it is locked, and the next one comes an idle time after
 #             the password's last key
-#   all       every case above, the minute-long xautolock one beside the others (each case
+#   all       every case above (mate and cinnamon on two monitors too), the minute-long xautolock one beside the others (each case
 #             has an Xvfb of its own)
 #   logind    a stand-in for logind on a bus of its own: the session's Lock and the system's
 #             PrepareForSleep(true) each end the saver
@@ -115,10 +120,12 @@ desktop_shown() {
 }
 keyboard_held() { [ "$("$desk" keyboard-free 2>/dev/null)" = held ]; }
 saver_ended() { [ -s "$out/$started_name.status" ]; }
+saver_ended_named() { [ -s "$out/$1.status" ]; }
 now_ns() { date +%s%N; }
 
 as_locker() {
-  ${test_root:+chroot "$test_root"} runuser -u "$user" -- env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$home/run" "$@"
+  ${test_root:+chroot "$test_root"} runuser -u "$user" -- env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin \
+    XDG_RUNTIME_DIR="$home/run" DBUS_SESSION_BUS_ADDRESS="unix:path=$home/run/bus" GSETTINGS_BACKEND=memory "$@"
 }
 home=$out/home
 mkdir -p "$home/run"
@@ -143,12 +150,19 @@ start_locker() {
       pids+=($!)
       return
       ;;
+    mate | cinnamon)
+      as_locker "$case_-screensaver-command" --lock >"$out/locker.log" 2>&1 &
+      pids+=($!)
+      return
+      ;;
   esac
   locker_pid=$!
   pids+=("$locker_pid")
 }
 locker_running() {
-  if [ "$case_" = xscreensaver ]; then
+  if [ "$case_" = mate ] || [ "$case_" = cinnamon ]; then
+    as_locker "$case_-screensaver-command" --query 2>/dev/null | grep -q "is active"
+  elif [ "$case_" = xscreensaver ]; then
     xprop -root _SCREENSAVER_STATUS 2>/dev/null | grep -qv '= 0,'
   else
     kill -0 "$locker_pid" 2>/dev/null
@@ -162,6 +176,8 @@ white_not_desktop() {  # nearly all white (the saver's picture is dark), not pic
 lock_shown() {
   if [ "$case_" = i3lock ]; then
     shows_colour "$1" "$lock_colour"
+  elif [ "$case_" = cinnamon ]; then
+    shows_colour "$1" 000000  # black behind its clock
   elif [ "$desktop" != "${desktop%-picom}" ]; then
     # Under picom xsecurelock, on the composite overlay, can show white instead of black.
     shows_no_effect "$1" || white_not_desktop "$1"
@@ -182,7 +198,11 @@ unlock() {
   if ! poll "$wait" locker_gone; then
     # The unlock itself is the locker's business; end it so the screen comes back.
     echo "note ($case_): the password did not unlock it within $wait s; ended instead"
-    if [ "$case_" = xscreensaver ]; then
+    if [ "$case_" = mate ] || [ "$case_" = cinnamon ]; then
+      kill "$daemon_pid"
+      wait "$daemon_pid" 2>/dev/null
+      start_gtk_daemon
+    elif [ "$case_" = xscreensaver ]; then
       # The daemon and its display process (which holds the windows) as a whole; the next
       # case gets a new daemon.
       pkill -u "$user" xscreensaver
@@ -199,6 +219,23 @@ start_daemon() {
   pids+=($!)
   poll 20 as_locker xscreensaver-command -time >/dev/null 2>&1 || fail "the xscreensaver daemon does not answer"
 }
+# MATE's and Cinnamon's lockers: their daemon on a session bus of the user's own.
+start_gtk_daemon() {
+  if [ "$case_" = mate ]; then
+    as_locker mate-screensaver --no-daemon >>"$out/daemon.log" 2>&1 &
+  else
+    as_locker cinnamon-screensaver >>"$out/daemon.log" 2>&1 &
+  fi
+  daemon_pid=$!
+  pids+=("$daemon_pid")
+  poll 20 bash -c "$(declare -f as_locker); home=$home DISPLAY=$DISPLAY; user=$user; as_locker $case_-screensaver-command --query" \
+    >/dev/null 2>&1 || fail "the $case_ screensaver daemon does not answer"
+}
+if [ "$case_" = mate ] || [ "$case_" = cinnamon ]; then
+  command -v "$case_-screensaver" >/dev/null || fail "$case_-screensaver is not installed (scripts/setup installs it)"
+  pids+=("$(as_locker dbus-daemon --session --fork --print-pid=1 --address="unix:path=$home/run/bus")")
+  start_gtk_daemon
+fi
 if [ "$case_" = xscreensaver ]; then
   cat >"$home/.xscreensaver" <<EOF
 timeout:	0:30:00
@@ -311,8 +348,13 @@ case "$case_" in
     bash "$0" xautolock "$saver" "$desk" "$shim" "$standin_tool" "$6" >"$out/xautolock.txt" 2>&1 &
     background=$!
     failed=0
-    for c in i3lock xsecurelock slock xtrlock xscreensaver stuck unseen logind; do
+    for c in i3lock xsecurelock slock xtrlock xscreensaver mate cinnamon inputgrab stuck unseen logind; do
       bash "$0" "$c" "$saver" "$desk" "$shim" "$standin_tool" "$6" || failed=1
+    done
+    # The GTK 3 lockers cover each monitor with a window of their own.
+    for c in mate cinnamon; do
+      LV_LOCKERS_MONITORS=2 bash "$0" "$c" "$saver" "$desk" "$shim" "$standin_tool" "$6" | sed "s/^/[2 monitors] /"
+      [ "${PIPESTATUS[0]}" = 0 ] || failed=1
     done
     wait "$background" || failed=1
     cat "$out/xautolock.txt"
@@ -338,11 +380,33 @@ case "$case_" in
     [ "$failed" = 0 ] || fail "a locker lost on a desktop"
     pass "every locker in both orders under i3 and openbox, with and without picom, on one and two monitors"
     ;;
-  i3lock | xsecurelock | slock | xtrlock | xscreensaver)
+  i3lock | xsecurelock | slock | xtrlock | xscreensaver | mate | cinnamon)
     saver_first
     sleep 1
     locker_first
     pass "$case_ in both orders"
+    ;;
+  inputgrab)
+    for version in 2 1; do
+      lv_launch_recorded "$out" "inputgrab$version" "$saver" /s || fail "no start"
+      pids+=("$LV_RECORDER")
+      poll 20 shows_effect "inputgrab$version-drawn" || fail "the saver shows no effect"
+      sleep 0.3
+      t0=$(now_ns)
+      "$desk" input-grab "$version" >"$out/inputgrab$version.log" 2>&1 &
+      grabber=$!
+      pids+=("$grabber")
+      poll 5 saver_ended_named "inputgrab$version" || fail "XInput $version: the saver still runs"
+      ms=$((($(cat "$out/inputgrab$version.ended") - t0) / 1000000))
+      [ "$(cat "$out/inputgrab$version.status")" = "code 0" ] || fail "XInput $version: it ended with $(cat "$out/inputgrab$version.status")"
+      grep -q "steps aside" "$out/inputgrab$version.err" || fail "XInput $version: no line saying why"
+      [ "$ms" -le 500 ] || fail "XInput $version: the saver ended only $ms ms after the grab began"
+      poll 10 grep -q locked "$out/inputgrab$version.log" || fail "XInput $version: the grab never succeeded"
+      report "inputgrab XInput $version: saver $(cat "$out/inputgrab$version.status") $ms ms after the grab began; the grab then held; line: $(cat "$out/inputgrab$version.err")"
+      kill "$grabber"
+      wait "$grabber" 2>/dev/null
+    done
+    pass "grabs through the input extension end the saver"
     ;;
   stuck)
     lv_launch_recorded "$out" stuck env LD_PRELOAD="$shim" LV_STALL_AFTER=40 "$saver" /s || fail "no start"

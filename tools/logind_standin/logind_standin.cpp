@@ -3,8 +3,13 @@
 // takes inhibitor locks as logind does (Manager.Inhibit(what, who, why, mode) hands out the
 // write end of a pipe; the lock ends when every copy of it is closed), and shows the block
 // locks' kinds in the BlockInhibited property ("idle:sleep"), announced by PropertiesChanged.
+// The session takes SetLockedHint(b) from its desktop ("locked-hint 0|1" on standard output)
+// and shows it as LockedHint. With --gdm it also answers for GNOME's display manager
+// (org.gnome.DisplayManager.Manager's Version, RegisterSession), without which GNOME Shell
+// makes no lock screen.
 // On each line of standard input it sends a signal as logind does:
 //   lock    org.freedesktop.login1.Session.Lock on the session
+//   unlock  org.freedesktop.login1.Session.Unlock on the session
 //   sleep   org.freedesktop.login1.Manager.PrepareForSleep(true)
 // Prints "ready" once the name is owned, and "inhibited WHAT" at each change of
 // BlockInhibited; ends at the end of its input.
@@ -92,15 +97,50 @@ const sd_bus_vtable kManagerVtable[] = {
     SD_BUS_VTABLE_END,
 };
 
+bool gLockedHint = false;
+
+int setLockedHint(sd_bus_message* call, void*, sd_bus_error*) {
+  int hint = 0;
+  const int r = sd_bus_message_read(call, "b", &hint);
+  if (r < 0) return r;
+  gLockedHint = hint != 0;
+  sd_bus_emit_properties_changed(sd_bus_message_get_bus(call), kSession, "org.freedesktop.login1.Session", "LockedHint",
+                                 nullptr);
+  std::printf("locked-hint %d\n", hint != 0);
+  std::fflush(stdout);
+  return sd_bus_reply_method_return(call, "");
+}
+
+int lockedHint(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
+  return sd_bus_message_append(reply, "b", gLockedHint);
+}
+
 const sd_bus_vtable kSessionVtable[] = {
     SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("SetLockedHint", "b", "", setLockedHint, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_PROPERTY("LockedHint", "b", lockedHint, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
     SD_BUS_SIGNAL("Lock", "", 0),
+    SD_BUS_SIGNAL("Unlock", "", 0),
+    SD_BUS_VTABLE_END,
+};
+
+int gdmVersion(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
+  return sd_bus_message_append(reply, "s", "43.0");
+}
+
+int registerSession(sd_bus_message* call, void*, sd_bus_error*) { return sd_bus_reply_method_return(call, ""); }
+
+const sd_bus_vtable kGdmVtable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_PROPERTY("Version", "s", gdmVersion, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_METHOD("RegisterSession", "a{sv}", "", registerSession, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_VTABLE_END,
 };
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool gdm = argc == 2 && std::strcmp(argv[1], "--gdm") == 0;
   sd_bus* bus = nullptr;
   if (sd_bus_open_system(&bus) < 0) {
     std::fprintf(stderr, "lumivane-logind-standin: no bus at DBUS_SYSTEM_BUS_ADDRESS\n");
@@ -111,6 +151,14 @@ int main() {
   if (sd_bus_request_name(bus, "org.freedesktop.login1", 0) < 0) {
     std::fprintf(stderr, "lumivane-logind-standin: cannot own org.freedesktop.login1\n");
     return 1;
+  }
+  if (gdm) {
+    sd_bus_add_object_vtable(bus, nullptr, "/org/gnome/DisplayManager/Manager", "org.gnome.DisplayManager.Manager",
+                             kGdmVtable, nullptr);
+    if (sd_bus_request_name(bus, "org.gnome.DisplayManager", 0) < 0) {
+      std::fprintf(stderr, "lumivane-logind-standin: cannot own org.gnome.DisplayManager\n");
+      return 1;
+    }
   }
   std::printf("ready\n");
   std::fflush(stdout);
@@ -142,6 +190,8 @@ int main() {
     }
     if (line == "lock") {
       sd_bus_emit_signal(bus, kSession, "org.freedesktop.login1.Session", "Lock", "");
+    } else if (line == "unlock") {
+      sd_bus_emit_signal(bus, kSession, "org.freedesktop.login1.Session", "Unlock", "");
     } else if (line == "sleep") {
       sd_bus_emit_signal(bus, kManagerPath, kManager, "PrepareForSleep", "b", 1);
     }

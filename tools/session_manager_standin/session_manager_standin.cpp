@@ -1,4 +1,4 @@
-// lumivane-session-manager-standin [--screensaver]: owns org.gnome.SessionManager on the
+// lumivane-session-manager-standin [--screensaver] [--presence]: owns org.gnome.SessionManager on the
 // session bus and keeps its inhibitors as gnome-session does: Inhibit(app_id, toplevel_xid,
 // reason, flags) hands out a cookie, Uninhibit(cookie) returns it, an inhibitor whose client
 // leaves the bus goes with it, IsInhibited(flags) tells whether any inhibitor has one of those
@@ -6,6 +6,9 @@
 // InhibitedActions property (PropertiesChanged).
 // --screensaver also owns org.freedesktop.ScreenSaver, as GNOME's desktop does, and turns its
 // Inhibit(application, reason) into an idle inhibitor of the session manager's.
+// --presence also serves the session's presence (org.gnome.SessionManager.Presence, its status
+// property and StatusChanged), which GNOME Shell's idle lock follows; the lines "idle" and
+// "available" on standard input set it.
 // Prints "ready" once its names are owned; ends when killed or at the end of its input.
 #include <poll.h>
 #include <systemd/sd-bus.h>
@@ -29,6 +32,9 @@ struct Inhibitor {
 };
 std::map<std::uint32_t, Inhibitor> gInhibitors;
 std::uint32_t gNext = 1;
+constexpr const char* kPresencePath = "/org/gnome/SessionManager/Presence";
+constexpr const char* kPresence = "org.gnome.SessionManager.Presence";
+std::uint32_t gStatus = 0;  // gnome-session's: 0 available, 3 idle
 
 std::uint32_t actions() {
   std::uint32_t all = 0;
@@ -122,16 +128,39 @@ const sd_bus_vtable kScreenSaver[] = {
     SD_BUS_VTABLE_END,
 };
 
+int presenceStatus(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
+  return sd_bus_message_append(reply, "u", gStatus);
+}
+
+const sd_bus_vtable kPresenceVtable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_PROPERTY("status", "u", presenceStatus, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
+    SD_BUS_SIGNAL("StatusChanged", "u", 0),
+    SD_BUS_VTABLE_END,
+};
+
+void setStatus(sd_bus* bus, std::uint32_t status) {
+  gStatus = status;
+  sd_bus_emit_signal(bus, kPresencePath, kPresence, "StatusChanged", "u", status);
+  sd_bus_emit_properties_changed(bus, kPresencePath, kPresence, "status", nullptr);
+  sd_bus_flush(bus);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool screenSaver = argc == 2 && std::strcmp(argv[1], "--screensaver") == 0;
+  bool screenSaver = false, presence = false;
+  for (int i = 1; i < argc; ++i) {
+    screenSaver = screenSaver || std::strcmp(argv[i], "--screensaver") == 0;
+    presence = presence || std::strcmp(argv[i], "--presence") == 0;
+  }
   sd_bus* bus = nullptr;
   if (sd_bus_open_user(&bus) < 0) {
     std::fprintf(stderr, "lumivane-session-manager-standin: no session bus\n");
     return 1;
   }
   sd_bus_add_object_vtable(bus, nullptr, kPath, kName, kManager, nullptr);
+  if (presence) sd_bus_add_object_vtable(bus, nullptr, kPresencePath, kPresence, kPresenceVtable, nullptr);
   sd_bus_match_signal(bus, nullptr, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                       "NameOwnerChanged", ownerChanged, nullptr);
   if (sd_bus_request_name(bus, kName, 0) < 0) {
@@ -149,13 +178,22 @@ int main(int argc, char** argv) {
   }
   std::printf("ready\n");
   std::fflush(stdout);
+  std::string line;
   for (;;) {
     while (sd_bus_process(bus, nullptr) > 0) {
     }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {sd_bus_get_fd(bus), static_cast<short>(sd_bus_get_events(bus)), 0}};
     if (poll(fds, 2, -1) < 0) continue;
     char c = 0;
-    if (fds[0].revents != 0 && read(STDIN_FILENO, &c, 1) <= 0) break;
+    if (fds[0].revents == 0) continue;
+    if (read(STDIN_FILENO, &c, 1) <= 0) break;
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    if (presence && line == "idle") setStatus(bus, 3);
+    if (presence && line == "available") setStatus(bus, 0);
+    line.clear();
   }
   sd_bus_flush_close_unref(bus);
   return 0;

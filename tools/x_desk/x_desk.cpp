@@ -10,6 +10,13 @@
 //                                                   window, then the keyboard and pointer
 //                                                   grabs, tried for 2 s as lockers try them
 //                                                   ("locked" once both are held)
+//   lumivane-x-desk input-grab 1|2                  a locker that makes no window and grabs
+//                                                   the keyboard through the input extension
+//                                                   alone (XInput 1's GrabDevice on the
+//                                                   keyboard device, XInput 2's XIGrabDevice
+//                                                   on the master keyboard), retried every
+//                                                   100 ms for 8 s as GTK 3 lockers retry
+//                                                   ("locked" once held)
 //   lumivane-x-desk keyboard-free                   whether another client may grab the
 //                                                   keyboard now: prints "free" (status 0)
 //                                                   or "held" (status 1), as a locker would
@@ -19,6 +26,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput.h>
+#include <X11/extensions/XInput2.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,6 +42,7 @@ int usage() {
                "       lumivane-x-desk hold-keyboard SECONDS\n"
                "       lumivane-x-desk hold-input SECONDS\n"
                "       lumivane-x-desk framed-lock\n"
+               "       lumivane-x-desk input-grab 1|2\n"
                "       lumivane-x-desk keyboard-free\n");
   return 2;
 }
@@ -137,6 +147,63 @@ int framedLock(Display* display) {
   while (true) XNextEvent(display, &event);
 }
 
+// One try of XInput 1's grab of the core keyboard's device.
+bool grabDevice1(Display* display, Window root) {
+  int count = 0;
+  XDeviceInfo* devices = XListInputDevices(display, &count);
+  bool held = false;
+  for (int i = 0; i < count && !held; ++i) {
+    if (devices[i].use != IsXExtensionKeyboard) continue;  // XInput 1 opens no master device
+    XDevice* device = XOpenDevice(display, devices[i].id);
+    if (device == nullptr) continue;
+    held = XGrabDevice(display, device, root, False, 0, nullptr, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+           GrabSuccess;
+    if (!held) XCloseDevice(display, device);
+  }
+  XFreeDeviceList(devices);
+  return held;
+}
+
+// One try of XInput 2's grab of the master keyboard.
+bool grabDevice2(Display* display, Window root) {
+  int keyboard = 0;
+  XIGetClientPointer(display, None, &keyboard);
+  int count = 0;
+  XIDeviceInfo* devices = XIQueryDevice(display, XIAllMasterDevices, &count);
+  for (int i = 0; i < count; ++i) {
+    if (devices[i].use == XIMasterKeyboard) keyboard = devices[i].deviceid;
+  }
+  XIFreeDeviceInfo(devices);
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_KeyPress);
+  XIEventMask mask{keyboard, sizeof bits, bits};
+  return XIGrabDevice(display, keyboard, root, CurrentTime, None, XIGrabModeAsync, XIGrabModeAsync, False, &mask) ==
+         GrabSuccess;
+}
+
+int inputGrab(Display* display, int version) {
+  int opcode = 0, event = 0, error = 0;
+  int major = 2, minor = 0;
+  if (XQueryExtension(display, "XInputExtension", &opcode, &event, &error) != True ||
+      (version == 2 && XIQueryVersion(display, &major, &minor) != Success)) {
+    std::fprintf(stderr, "lumivane-x-desk: no XInput %d\n", version);
+    return 1;
+  }
+  const Window root = DefaultRootWindow(display);
+  for (int tries = 0; tries < 80; ++tries) {
+    if (version == 1 ? grabDevice1(display, root) : grabDevice2(display, root)) {
+      XSync(display, False);
+      std::printf("locked\n");
+      std::fflush(stdout);
+      XEvent event;
+      while (true) XNextEvent(display, &event);
+    }
+    usleep(100000);
+  }
+  std::fprintf(stderr, "lumivane-x-desk: cannot grab the keyboard\n");
+  return 1;
+}
+
 int keyboardFree(Display* display) {
   const int result =
       XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, CurrentTime);
@@ -161,6 +228,9 @@ int main(int argc, char** argv) {
   if (std::strcmp(argv[1], "hold-keyboard") == 0 && argc == 3) return holdKeyboard(display, std::atoi(argv[2]), false);
   if (std::strcmp(argv[1], "hold-input") == 0 && argc == 3) return holdKeyboard(display, std::atoi(argv[2]), true);
   if (std::strcmp(argv[1], "framed-lock") == 0 && argc == 2) return framedLock(display);
+  if (std::strcmp(argv[1], "input-grab") == 0 && argc == 3 && (std::atoi(argv[2]) == 1 || std::atoi(argv[2]) == 2)) {
+    return inputGrab(display, std::atoi(argv[2]));
+  }
   if (std::strcmp(argv[1], "keyboard-free") == 0 && argc == 2) return keyboardFree(display);
   return usage();
 }

@@ -1,5 +1,5 @@
 // The watch over a running saver that holds on X11 and Wayland alike: logind's Lock and
-// PrepareForSleep, and the frame deadline. Both are read on a thread of their own, so that a
+// PrepareForSleep, the desktop's own shield, and the frame deadline. Both are read on a thread of their own, so that a
 // saver whose frame path is stuck (in the GL driver, say) still ends and lets go of the
 // keyboard.
 #include <poll.h>
@@ -11,6 +11,7 @@
 
 #include "platform/linux/process_linux.h"
 #include "platform/linux/watcher_beat.h"
+#include "session/linux/desktop_lock.h"
 #include "session/linux/logind.h"
 #include "session/linux/step_aside.h"
 #include "session/linux/x11/locker_watch.h"
@@ -37,20 +38,25 @@ void RunSessionWatch() {
   platform::KeepStopSignalsOffThisThread();
   LogindSignals logind;
   logind.Open();
+  DesktopLock& desktop = SaverDesktopLock();
+  if (!desktop.IsOpen()) desktop.Open();
   for (;;) {
     if (const char* why = logind.Read()) StepAside(why);
+    if (const char* why = desktop.Read()) StepAside(why);
     const auto deadline = Clock::time_point(Clock::duration(gFrameDeadline.load()));
     const auto now = Clock::now();
     if (now >= deadline) StepAside("the saver has drawn no frame for 5 s");
     // Frames move the deadline without waking this thread, and the first frame brings it
     // nearer: it looks again at least once a second.
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-    pollfd bus = logind.WaitFor();
-    poll(&bus, 1, static_cast<int>(std::clamp<long long>(wait, 0, 1000)));
+    pollfd buses[2] = {logind.WaitFor(), desktop.WaitFor()};
+    poll(buses, 2, static_cast<int>(std::clamp<long long>(wait, 0, 1000)));
   }
 }
 
 }  // namespace
+
+bool DesktopLocksItself() { return SaverDesktopLock().Served(); }
 
 void WatchForReasonsToEnd(unsigned long ownX11Client) {
   SetFrameDeadline(kFirstFrameStall);

@@ -4,6 +4,7 @@
 // system ends a saver that stops answering.
 namespace session {
 bool ScreenIsFree() { return true; }
+bool DesktopLocksItself() { return false; }
 void WatchForReasonsToEnd(unsigned long) {}
 void FrameShown() {}
 }  // namespace session

@@ -1,7 +1,8 @@
 // X11: the saver's windows stand outside the window manager's hands (override-redirect), so
 // no manager moves them, frames them or keeps its panels above them, and the saver takes the
 // keyboard and the pointer with grabs, as lockers do. The grabs go with the connection when
-// the process ends, however it ends.
+// the process ends, however it ends. Where the desktop draws its own lock (GNOME Shell), a
+// grab of ours would keep that lock out: the saver takes the input focus instead.
 #include <X11/Xlib.h>
 
 #include <GLFW/glfw3.h>
@@ -10,6 +11,7 @@
 
 #include "platform/linux/x11.h"
 #include "platform/platform.h"
+#include "session/saver_watch.h"
 #include "shell/full_screen.h"
 
 extern "C" {
@@ -22,6 +24,18 @@ namespace {
 GLFWwindow* gInputWindow = nullptr;
 bool gKeyboardTaken = false;
 bool gPointerTaken = false;
+bool gFocusOnly = false;
+
+// Keys come to the focused window, and the pointer's moves to our windows under it, with no
+// grab held; the desktop may move the focus away (a notification), so it is taken back.
+void KeepFocus() {
+  Display* display = glfwGetX11Display();
+  const Window window = glfwGetX11Window(gInputWindow);
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  if (focus != window) XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+}
 
 bool TryGrabs() {
   Display* display = glfwGetX11Display();
@@ -46,10 +60,18 @@ void TakeInput(GLFWwindow* primary) {
   // window of ours, under the covers, takes the focus. Elsewhere the focus stays where it is,
   // to be found there again when the saver ends.
   Display* display = glfwGetX11Display();
-  if (platform::x11::IsXwayland(display)) {
+  const bool xwayland = platform::x11::IsXwayland(display);
+  if (xwayland) {
     int x = 0, y = 0;
     glfwGetWindowPos(primary, &x, &y);
     platform::x11::MakeFocusWindow(display, x, y);
+  }
+  if (!xwayland && session::DesktopLocksItself()) {
+    // GNOME Shell on X11 asks for the keyboard once when it locks, and does not lock while
+    // another client holds it. (Through Xwayland our grabs never reach its compositor.)
+    gFocusOnly = true;
+    KeepFocus();
+    return;
   }
   // What started the saver may hold a grab for a moment (a menu closing, a hot key's
   // release): give it half a second before saying anything.
@@ -66,7 +88,11 @@ void KeepInputAndStacking(GLFWwindow* const* windows, int count) {
   if (gInputWindow == nullptr) return;
   Display* display = glfwGetX11Display();
   for (int i = 0; i < count; ++i) XRaiseWindow(display, glfwGetX11Window(windows[i]));
-  if (!gKeyboardTaken || !gPointerTaken) TryGrabs();
+  if (gFocusOnly) {
+    KeepFocus();
+  } else if (!gKeyboardTaken || !gPointerTaken) {
+    TryGrabs();
+  }
 }
 
 unsigned long OwnWindowsClient() {

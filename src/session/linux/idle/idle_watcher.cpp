@@ -18,6 +18,7 @@
 #include "platform/linux/process_linux.h"
 #include "platform/linux/watcher_beat.h"
 #include "platform/platform.h"
+#include "session/linux/desktop_lock.h"
 #include "session/linux/idle/idle_source.h"
 #include "session/linux/idle/inhibit_service.h"
 #include "session/linux/idle/saver_arming.h"
@@ -134,6 +135,12 @@ class Watcher {
 
   void startSaver() {
     if (!idle_ || !arming_.armed() || held() || child_ > 0) return;
+    if (desktopLocked()) {
+      say("the desktop has locked the screen: no saver until the next idle time");
+      arming_.started(nowMicroseconds());  // the input of the unlock arms the next one
+      arming_.ended(nowMicroseconds());
+      return;
+    }
     std::vector<std::string> arguments = {"lumivane", "/s"};
     arguments.insert(arguments.end(), saverArguments_.begin(), saverArguments_.end());
     // By its own path, so that the saver's process is named as this program. The model's
@@ -156,6 +163,13 @@ class Watcher {
       return;
     }
     arming_.started(nowMicroseconds());
+  }
+
+  // A desktop locked by its own shield (GNOME's idle lock, Super+L) would only hide a saver.
+  // Asked at each start, which is rare: a connection kept open would need its own handling.
+  static bool desktopLocked() {
+    session::DesktopLock lock;
+    return lock.Open() && lock.Active();
   }
 
   // A saver that a key or a click has not ended holds the keyboard and the pointer for

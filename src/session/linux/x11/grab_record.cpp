@@ -17,22 +17,38 @@ bool GrabRecord::Open(Display* display, CoverWindows& covers) {
   if (XRecordQueryVersion(display, &major, &minor) == 0) return false;
   Display* data = XOpenDisplay(DisplayString(display));
   if (data == nullptr) return false;
-  XRecordRange* ranges[2] = {XRecordAllocRange(), XRecordAllocRange()};
-  if (ranges[0] == nullptr || ranges[1] == nullptr) {
-    if (ranges[0] != nullptr) XFree(ranges[0]);
-    if (ranges[1] != nullptr) XFree(ranges[1]);
-    XCloseDisplay(data);
-    return false;
+  // Core grabs of the pointer and the keyboard, and the input extension's grabs of a single
+  // device: XInput 1's GrabDevice and XInput 2's XIGrabDevice, which GTK 3 lockers and GNOME
+  // Shell use.
+  int input = 0, event = 0, error = 0;
+  const bool hasInput = XQueryExtension(display, "XInputExtension", &input, &event, &error) == True;
+  constexpr unsigned char kCore[] = {X_GrabPointer, X_GrabKeyboard};
+  constexpr unsigned short kInputGrabs[] = {kXInput1GrabDevice, kXInput2GrabDevice};
+  XRecordRange* ranges[4] = {};
+  int count = 0;
+  bool allocated = true;
+  for (unsigned char request : kCore) {
+    if ((ranges[count] = XRecordAllocRange()) == nullptr) {
+      allocated = false;
+      break;
+    }
+    ranges[count]->core_requests = {request, request};
+    ++count;
   }
-  for (int i = 0; i < 2; ++i) {
-    const unsigned char request = i == 0 ? X_GrabPointer : X_GrabKeyboard;
-    ranges[i]->core_requests.first = request;
-    ranges[i]->core_requests.last = request;
+  for (unsigned short request : kInputGrabs) {
+    if (!allocated || !hasInput) break;
+    if ((ranges[count] = XRecordAllocRange()) == nullptr) {
+      allocated = false;
+      break;
+    }
+    ranges[count]->ext_requests.ext_major = {static_cast<unsigned char>(input), static_cast<unsigned char>(input)};
+    ranges[count]->ext_requests.ext_minor = {request, request};
+    ++count;
   }
+  XRecordContext context = 0;
   XRecordClientSpec clients = XRecordAllClients;
-  const XRecordContext context = XRecordCreateContext(display, 0, &clients, 1, ranges, 2);
-  XFree(ranges[0]);
-  XFree(ranges[1]);
+  if (allocated) context = XRecordCreateContext(display, 0, &clients, 1, ranges, count);
+  for (int i = 0; i < count; ++i) XFree(ranges[i]);
   XSync(display, False);
   covers_ = &covers;
   if (context == 0 || XRecordEnableContextAsync(data, context, OnRecorded, reinterpret_cast<XPointer>(this)) == 0) {

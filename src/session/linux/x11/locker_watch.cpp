@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/linux/process_linux.h"
+#include "session/linux/desktop_lock.h"
 #include "session/linux/step_aside.h"
 #include "session/linux/x11/cover_windows.h"
 #include "session/linux/x11/grab_record.h"
@@ -111,7 +112,12 @@ bool ScreenIsFree() {
   w.covers.Open(display, w.questions);
   x11::gWatchOpen = true;
 
-  const char* why = w.xscreensaver.ReasonAtStart();
+  // A desktop that locks itself shows its lock inside its compositor: no window or grab of
+  // another client's tells it, only its shield.
+  DesktopLock& desktop = SaverDesktopLock();
+  desktop.Open();
+  const char* why = desktop.Active() ? "the desktop has locked the screen" : nullptr;
+  if (why == nullptr) why = w.xscreensaver.ReasonAtStart();
   if (why == nullptr) why = w.dark.Reason();
   // A locker holds the keyboard and stands over a monitor with a window of its own, out of
   // the window manager's hands. Either alone is no lock: a menu holds the keyboard for a
