@@ -2,9 +2,6 @@
 
 #include <systemd/sd-bus.h>
 
-#include <cstring>
-#include <string>
-
 namespace session {
 namespace {
 
@@ -16,30 +13,15 @@ constexpr const char* kShieldInterface = "org.gnome.ScreenSaver";
 
 }  // namespace
 
-struct DesktopLockSignals {
-  static int OnOwnerChanged(sd_bus_message* message, void* self, sd_bus_error*);
-  static int OnActiveChanged(sd_bus_message* message, void* self, sd_bus_error*);
-};
-
 DesktopLock::~DesktopLock() {
+  shield_.Drop();
   if (bus_ != nullptr) sd_bus_flush_close_unref(bus_);
 }
 
-int DesktopLockSignals::OnOwnerChanged(sd_bus_message* message, void* self, sd_bus_error*) {
-  const char *name = nullptr, *before = nullptr, *after = nullptr;
-  if (sd_bus_message_read(message, "sss", &name, &before, &after) >= 0 && std::strcmp(name, kShield) == 0) {
-    static_cast<DesktopLock*>(self)->owner_ = after;
-  }
-  return 0;
-}
-
-int DesktopLockSignals::OnActiveChanged(sd_bus_message* message, void* self, sd_bus_error*) {
-  auto* lock = static_cast<DesktopLock*>(self);
-  // A signal sent straight to our connection passes no match rule in the bus, and sd-bus takes
-  // a well-known sender on trust: only the shield's owner speaks for it.
-  const char* sender = sd_bus_message_get_sender(message);
+int DesktopLock::onActiveChanged(sd_bus_message* message, void* data, sd_bus_error*) {
+  auto* lock = static_cast<DesktopLock*>(data);
   int active = 0;
-  if (sender != nullptr && lock->owner_ == sender && sd_bus_message_read(message, "b", &active) >= 0 && active != 0) {
+  if (lock->shield_.Sent(message) && sd_bus_message_read(message, "b", &active) >= 0 && active != 0) {
     lock->reason_ = "the desktop's screen shield came up";
   }
   return 0;
@@ -50,33 +32,20 @@ bool DesktopLock::Open() {
   if (sd_bus_open_user(&bus) < 0) return false;
   sd_bus_set_method_call_timeout(bus, 500000);  // a hung bus must not hold up the saver
   // The rules first, then the questions: a change between the two is not missed.
-  const std::string ownerRule =
-      std::string("type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
-                  "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='") +
-      kShield + "'";
-  sd_bus_add_match(bus, nullptr, ownerRule.c_str(), DesktopLockSignals::OnOwnerChanged, this);
-  sd_bus_match_signal(bus, nullptr, kShield, kShieldPath, kShieldInterface, "ActiveChanged", DesktopLockSignals::OnActiveChanged, this);
-  sd_bus_error error = SD_BUS_ERROR_NULL;
-  sd_bus_message* reply = nullptr;
-  const char* owner = nullptr;
-  if (sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
-                         &error, &reply, "s", kShield) >= 0 &&
-      sd_bus_message_read(reply, "s", &owner) >= 0) {
-    owner_ = owner;
-  }
-  sd_bus_message_unref(reply);
-  sd_bus_error_free(&error);
+  sd_bus_match_signal(bus, nullptr, kShield, kShieldPath, kShieldInterface, "ActiveChanged",
+                      &DesktopLock::onActiveChanged, this);
+  shield_.Follow(bus, kShield);
   bus_ = bus;
   return true;
 }
 
 bool DesktopLock::Active() {
-  if (bus_ == nullptr || owner_.empty()) return false;
+  if (bus_ == nullptr || shield_.owner().empty()) return false;
   sd_bus_error error = SD_BUS_ERROR_NULL;
   sd_bus_message* reply = nullptr;
   int active = 0;
   // Asked of the owner itself, not of the name, which might change hands meanwhile.
-  const bool answered = sd_bus_call_method(bus_, owner_.c_str(), kShieldPath, kShieldInterface, "GetActive", &error,
+  const bool answered = sd_bus_call_method(bus_, shield_.owner().c_str(), kShieldPath, kShieldInterface, "GetActive", &error,
                                            &reply, "") >= 0 &&
                         sd_bus_message_read(reply, "b", &active) >= 0;
   sd_bus_message_unref(reply);
@@ -94,7 +63,10 @@ const char* DesktopLock::Read() {
   int processed = 0;
   while (reason_ == nullptr && (processed = sd_bus_process(bus_, nullptr)) > 0) {
   }
-  if (processed < 0) bus_ = sd_bus_flush_close_unref(bus_);
+  if (processed < 0) {
+    shield_.Drop();
+    bus_ = sd_bus_flush_close_unref(bus_);
+  }
   return reason_;
 }
 

@@ -6,9 +6,7 @@
 
 #include <poll.h>
 
-#include <string>
-
-struct sd_bus;
+#include "session/linux/bus_sender.h"
 
 namespace session {
 
@@ -24,7 +22,7 @@ class DesktopLock {
   bool Open();
   bool IsOpen() const { return bus_ != nullptr; }
   // Whether the desktop serves its own lock now.
-  bool Served() const { return !owner_.empty(); }
+  bool Served() const { return !shield_.owner().empty(); }
   // Asks the shield whether it is up (waits at most half a second for the answer).
   bool Active();
   // What to wait for on the bus (fd -1 once the bus has gone).
@@ -33,9 +31,10 @@ class DesktopLock {
   const char* Read();
 
  private:
-  friend struct DesktopLockSignals;  // the bus's handlers
+  static int onActiveChanged(sd_bus_message* message, void* data, sd_bus_error* error);
+
   sd_bus* bus_ = nullptr;
-  std::string owner_;  // the unique name of the shield's owner; empty while none
+  NameOwner shield_;  // who serves the shield now
   const char* reason_ = nullptr;
 };
 
