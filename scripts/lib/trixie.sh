@@ -94,3 +94,36 @@ lv_trixie_setup() {
   mv "$tmp" "$root"
   rm -f "$tmp.log"
 }
+
+# The arm64 side: Debian 13's arm64 libraries the package runs on, unpacked (nothing of theirs
+# runs here: no arm64 program starts without qemu-user, which the tests call by name), for
+# `qemu-aarch64 -L`. The package's dependencies and Mesa.
+LV_TRIXIE_ARM64_PACKAGES=(libglfw3 libgl1 libgl1-mesa-dri libglx-mesa0 libegl-mesa0 libegl1 libxft2 libopenal1
+  libpng16-16t64 libxss1 libxtst6 libxrandr2 libxext6 libwayland-client0 libwayland-egl1 libsystemd0 libxi6
+  fonts-dejavu-core)
+LV_TRIXIE_ARM64_STAMP=1
+
+lv_trixie_arm64_root() { echo "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/.deps/trixie-arm64"; }
+
+lv_trixie_arm64_setup() {
+  local root main tmp include d
+  root=$(lv_trixie_arm64_root)
+  [ "$(cat "$root/.lumivane-ready" 2>/dev/null)" = "$LV_TRIXIE_ARM64_STAMP" ] && return 0
+  main=$(lv_trixie_archive main) || { echo "setup: no Debian archive in apt's sources" >&2; return 1; }
+  tmp=$root.new
+  rm -rf "$tmp" "$root"
+  echo "setup: unpacking Debian 13's arm64 libraries in $root"
+  include=$(IFS=,; echo "${LV_TRIXIE_ARM64_PACKAGES[*]}")
+  mmdebstrap --variant=extract --arch=arm64 --include="$include" trixie "$tmp" "$main" >"$tmp.log" 2>&1 || {
+    tail -20 "$tmp.log" >&2
+    echo "setup: unpacking trixie's arm64 libraries failed; log in $tmp.log" >&2
+    return 1
+  }
+  # The merged /usr's links, which a full install's first steps would make: the loader and the
+  # libraries are asked for under /lib, and qemu falls back to this machine's where the root
+  # has no such path.
+  for d in lib bin sbin; do [ -e "$tmp/$d" ] || ln -s "usr/$d" "$tmp/$d"; done
+  echo "$LV_TRIXIE_ARM64_STAMP" >"$tmp/.lumivane-ready"
+  mv "$tmp" "$root"
+  rm -f "$tmp.log"
+}
