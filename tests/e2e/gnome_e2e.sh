@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# GNOME Shell 43's own lock always wins over the full-screen saver, on X11 (an Xvfb of its own).
-#   gnome_e2e.sh SAVER X_DESK LOGIND_STANDIN SESSION_MANAGER_STANDIN OUT_DIR
+# GNOME Shell 43's own lock always wins over the full-screen saver, on X11 (an Xvfb of its own)
+# and on Wayland (headless, the saver drawing through its Xwayland).
+#   gnome_e2e.sh SAVER X_DESK LOGIND_STANDIN SESSION_MANAGER_STANDIN OUT_DIR [x11|wayland]
 # The real gnome-shell runs as the unprivileged user lumivane-lock, with its lock enabled and
 # lock-delay 0 (GNOME's defaults, in memory). Faked, because GNOME will not lock without them
 # and this machine has none: gdm (only its Version, on a private system bus; GNOME Shell makes
@@ -11,10 +12,14 @@
 # left. Paths: org.gnome.ScreenSaver.Lock (Super+L's route), logind's Lock and
 # PrepareForSleep, GNOME's idle lock. Then: a saver started under the lock does not start, and
 # the idle watcher starts none while it is locked.
+# On Wayland GNOME needs no grab to lock (the compositor owns the input), so what is checked
+# there is that the saver ends, not who holds the keyboard, and the saver's picture is seen as
+# its window standing on Xwayland (the headless compositor lends no screenshot to others).
 # LV_GNOME_ROUNDS (3) rounds for each path.
 set -u
 saver=$1 desk=$2 logind_tool=$3 sm_tool=$4
-out=$5/gnome
+session=${6:-x11}
+out=$5/gnome-$session
 rounds=${LV_GNOME_ROUNDS:-3}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../support/e2e_lib.sh"
@@ -33,7 +38,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() {
-  echo "FAIL (gnome): $*"
+  echo "FAIL (gnome, $session): $*"
   for f in "$out"/*.err "$out"/home/*.log "$out"/home/*.out; do [ -s "$f" ] && { echo "--- $f"; tail -8 "$f"; }; done
   exit 1
 }
@@ -43,14 +48,14 @@ lv_make_locker_user "$user" || fail "cannot make the user $user"
 # GNOME Shell uses logind only where systemd keeps its seats (it looks for this directory).
 [ -d /run/systemd/seats ] || fail "no /run/systemd/seats: GNOME Shell would not use logind"
 
-lv_own_xvfb 150 189 640x480x24 || fail "no Xvfb"
+[ "$session" = x11 ] && { lv_own_xvfb 150 189 640x480x24 || fail "no Xvfb"; }
 home=$out/home
 run=$home/run
 mkdir -p "$run"
 chown -R "$user" "$home"
 chmod 700 "$run"
-user_env=(runuser -u "$user" -- env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$run"
-  XDG_SESSION_ID=lumivane_test XDG_SESSION_TYPE=x11 XDG_CURRENT_DESKTOP=GNOME GSETTINGS_BACKEND=memory
+user_env=(runuser -u "$user" -- env -i HOME="$home" DISPLAY="${DISPLAY:-}" PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$run"
+  XDG_SESSION_ID=lumivane_test XDG_SESSION_TYPE="$session" XDG_CURRENT_DESKTOP=GNOME GSETTINGS_BACKEND=memory
   DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$run/system_bus"
   LIBGL_ALWAYS_SOFTWARE=1)
 as_user() { "${user_env[@]}" "$@"; }
@@ -68,8 +73,27 @@ pids+=($!)
 exec 8>"$home/presence.in"
 poll 10 grep -q ready "$home/logind.out" || fail "the logind stand-in did not start"
 poll 10 grep -q ready "$home/sm.out" || fail "the session manager stand-in did not start"
-as_user gnome-shell --x11 --replace >"$home/shell.log" 2>&1 &
-shell_pid=$!
+if [ "$session" = x11 ]; then
+  as_user gnome-shell --x11 --replace >"$home/shell.log" 2>&1 &
+  shell_pid=$!
+else
+  x_before=$(ls /tmp/.X11-unix)
+  as_user gnome-shell --wayland --headless --virtual-monitor 640x480 --wayland-display lv-gnome \
+    >"$home/shell.log" 2>&1 &
+  shell_pid=$!
+  poll 30 test -S "$run/lv-gnome" || fail "GNOME Shell made no Wayland socket"
+  # Its Xwayland's display: the socket that came with it, with its own authority file.
+  xwayland_display() {
+    local s
+    for s in $(ls /tmp/.X11-unix); do
+      grep -qx "$s" <<<"$x_before" || { echo ":${s#X}"; return 0; }
+    done
+    return 1
+  }
+  poll 30 xwayland_display >/dev/null || fail "GNOME Shell made no Xwayland display"
+  xauth=$(ls "$run"/.mutter-Xwaylandauth.* 2>/dev/null | head -n1)
+  user_env+=(DISPLAY="$(xwayland_display)" WAYLAND_DISPLAY=lv-gnome XAUTHORITY="$xauth")
+fi
 shield() { as_user gdbus call --session -d org.gnome.Shell.ScreenShield -o /org/gnome/ScreenSaver -m "org.gnome.ScreenSaver.$1" 2>&1; }
 shield_up() { [ "$(shield GetActive)" = "(true,)" ]; }
 shield_down() { [ "$(shield GetActive)" = "(false,)" ]; }
@@ -78,10 +102,18 @@ poll 20 grep -q "Registering session with GDM" "$home/shell.log" || true
 sleep 2
 
 now_ns() { date +%s%N; }
-keyboard_held() { [ "$(as_user "$desk" keyboard-free 2>/dev/null)" = held ]; }
+keyboard_held() { [ "$session" = wayland ] || [ "$(as_user "$desk" keyboard-free 2>/dev/null)" = held ]; }
 saver_ended() { [ -s "$out/$started_name.status" ]; }
 shot() { import -window root "$out/$1.png" 2>/dev/null; }
-shows_effect() { shot "$1" && [ "$(lv_bright "$out/$1.png" 640 480 0 0)" -gt 500 ]; }
+if [ "$session" = x11 ]; then
+  shows_effect() { shot "$1" && [ "$(lv_bright "$out/$1.png" 640 480 0 0)" -gt 500 ]; }
+else
+  # Its full-screen window, mapped on Xwayland, after a second of frames.
+  shows_effect() {
+    as_user xwininfo -root -children 2>/dev/null | grep -q '"Lumivane 3D Screensaver"' && sleep 1 &&
+      ! saver_ended
+  }
+fi
 report() { echo "result: $*" | tee -a "$out/results.txt"; }
 unlock() {
   echo unlock >&7
