@@ -156,6 +156,31 @@ for path in dbus logind-lock logind-sleep; do
 done
 for n in $(seq 1 "$rounds"); do lock_round idle "$n"; done
 
+# The README's GNOME recipe, its times scaled down: the idle watcher's saver comes first, then
+# GNOME's own idle lock (Screen Blank longer than the saver's delay) locks over it, the saver
+# ends, and no saver comes while locked.
+lv_launch_recorded "$out" recipe "${user_env[@]}" "$saver" --idle 2 || fail "recipe: the watcher did not start"
+pids+=("$LV_RECORDER")
+recipe_watcher=$started
+two_copies() { [ "$(lv_copies_of "$user" "$saver" | wc -w)" -ge 2 ]; }
+poll 20 two_copies || fail "recipe: the watcher started no saver on an idle desktop"
+poll 20 shows_effect recipe-drawn || fail "recipe: the watcher's saver shows no effect"
+t0=$(now_ns)
+echo idle >&8
+poll 20 shield_up || fail "recipe: GNOME's idle lock did not lock over the watcher's saver"
+locked=$(now_ns)
+one_copy() { [ "$(lv_copies_of "$user" "$saver" | wc -w)" -le 1 ]; }
+poll 2 one_copy || fail "recipe: the watcher's saver still runs under GNOME's lock"
+gone=$(now_ns)
+sleep 3
+one_copy || fail "recipe: the watcher started a saver under GNOME's lock"
+kill -0 "$recipe_watcher" 2>/dev/null || fail "recipe: the watcher ended"
+report "recipe (--idle 2, GNOME's idle lock): locked $(((locked - t0) / 1000000)) ms after idle; saver gone $(((gone - locked) / 1000000)) ms after the lock (polled every 0.1 s); none for 3 s under the lock"
+echo available >&8
+unlock recipe
+kill "$recipe_watcher" 2>/dev/null
+poll 5 eval '[ -z "$(lv_copies_of "$user" "$saver")" ]' || fail "recipe: copies left after the watcher ended"
+
 # Locked first: the saver does not start, and draws nothing.
 shield Lock >/dev/null
 poll 10 shield_up || fail "GNOME did not lock"
