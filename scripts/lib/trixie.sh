@@ -41,6 +41,20 @@ lv_trixie_archive() {
   return 1
 }
 
+# lv_trixie_enter ROOT STAMP ARGS...: for a test script: fails when ROOT is not made (or made
+# from older lists), else runs the script again with ARGS in a mount namespace of its own, so
+# that the overlays and mounts it makes go with it.
+lv_trixie_enter() {
+  local root=$1 stamp=$2
+  shift 2
+  if [ "$(cat "$root/.lumivane-ready" 2>/dev/null)" != "$stamp" ]; then
+    echo "FAIL: nothing made at $root yet: scripts/setup makes it"
+    exit 1
+  fi
+  [ -n "${LV_TRIXIE_NS:-}" ] && return 0
+  LV_TRIXIE_NS=1 exec unshare -m --propagation private bash "$0" "$@"
+}
+
 # lv_in_root ROOT COMMAND...: COMMAND in ROOT with /proc, /sys and /dev mounted in a private
 # mount namespace, so nothing stays mounted when it ends.
 lv_in_root() {

@@ -88,14 +88,7 @@ chmod 755 "$work"
 export XDG_RUNTIME_DIR=$work  # guards of this run alone (sway's cases take the compositor's)
 export LIBGL_ALWAYS_SOFTWARE=1
 pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  lv_compositors_stop
-  [ -n "${LV_OWN_XVFB:-}" ] && kill "$LV_OWN_XVFB" 2>/dev/null && wait "$LV_OWN_XVFB" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap lv_end_run EXIT
 fail() {
   echo "FAIL ($scenario): $*"
   for f in "$work"/*.err "$work"/*.out; do [ -s "$f" ] && { echo "--- $f"; grep -v 'Plane001' "$f" | head -10; }; done
@@ -721,7 +714,7 @@ case "$scenario" in
       done | sort -n
     }
     # mutter killed leaves its sockets behind: they are this user's to remove.
-    trap 'cleanup; for n in $(mutter_displays); do rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"; done' EXIT
+    trap 'lv_end_run; for n in $(mutter_displays); do rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"; done' EXIT
     reserved() { [ -n "$(mutter_displays)" ] && ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* >/dev/null 2>&1; }
     poll 10 reserved || fail "mutter reserved no X display"
     export DISPLAY XAUTHORITY

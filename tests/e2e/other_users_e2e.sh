@@ -32,14 +32,7 @@ chmod 755 "$work"
 export XDG_RUNTIME_DIR=$work TMPDIR=$work/tmp LIBGL_ALWAYS_SOFTWARE=1
 mkdir -m 1777 "$work/tmp"
 pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  lv_compositors_stop
-  [ -n "${LV_OWN_XVFB:-}" ] && kill "$LV_OWN_XVFB" 2>/dev/null && wait "$LV_OWN_XVFB" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap lv_end_run EXIT
 fail() {
   echo "FAIL ($scenario): $*"
   for f in "$work"/*.err "$work"/*.out; do [ -s "$f" ] && { echo "--- $f"; grep -v 'Plane001' "$f" | head -10; }; done

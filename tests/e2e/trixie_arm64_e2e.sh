@@ -13,13 +13,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../../scripts/lib/trixie.sh"
 
 base=$(lv_trixie_arm64_root)
-if [ "$(cat "$base/.lumivane-ready" 2>/dev/null)" != "$LV_TRIXIE_ARM64_STAMP" ]; then
-  echo "FAIL: no Debian 13 arm64 libraries at $base: scripts/setup unpacks them"
-  exit 1
-fi
-if [ -z "${LV_TRIXIE_NS:-}" ]; then
-  LV_TRIXIE_NS=1 exec unshare -m --propagation private bash "$0" "$@"
-fi
+lv_trixie_enter "$base" "$LV_TRIXIE_ARM64_STAMP" "$@"
 
 work=$(mktemp -d)
 root=$(mktemp -d /tmp/lv-trixie-arm64.XXXXXX)

@@ -45,14 +45,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../../scripts/lib/trixie.sh"
 
 base=$(lv_trixie_root)
-if [ "$(cat "$base/.lumivane-ready" 2>/dev/null)" != "$LV_TRIXIE_STAMP" ]; then
-  echo "FAIL: no Debian 13 root at $base: scripts/setup makes it"
-  exit 1
-fi
-# The mounts below stay private to this run and go with it.
-if [ -z "${LV_TRIXIE_NS:-}" ]; then
-  LV_TRIXIE_NS=1 exec unshare -m --propagation private bash "$0" "${all_args[@]}"
-fi
+lv_trixie_enter "$base" "$LV_TRIXIE_STAMP" "${all_args[@]}"
 
 lv_wayland_case
 lv_case_cleanup() {

@@ -206,3 +206,14 @@ lv_wayland_case_end() {
   lv_compositors_stop
   rm -rf "$work"
 }
+
+# lv_end_run: what a script that starts savers, compositors and its own Xvfb leaves behind at
+# its exit: the processes in $pids, the compositors, the Xvfb, and $work.
+lv_end_run() {
+  local p
+  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+  lv_compositors_stop
+  [ -n "${LV_OWN_XVFB:-}" ] && kill "$LV_OWN_XVFB" 2>/dev/null && wait "$LV_OWN_XVFB" 2>/dev/null
+  rm -rf "$work"
+}
