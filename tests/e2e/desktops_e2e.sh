@@ -293,7 +293,7 @@ if [ "$desktop" = openbox ] || [ "$desktop" = i3 ]; then
   run held key held
 fi
 if [ "$desktop" = openbox ]; then
-  # The README's line for desktops without a locker: xautolock starts it (asked to lock now
+  # docs/x11.md's line for desktops without a locker: xautolock starts it (asked to lock now
   # rather than after its shortest idle time, a minute), a key ends it.
   xautolock -time 10 -locker "$saver /s" >"$out/xautolock.log" 2>&1 &
   pids+=($!)
