@@ -24,6 +24,8 @@
 #   build     the source tree configured there with the linux preset (GCC 14, GLFW 3.4's
 #             headers), the saver and what its unit and GL tests need built warning-free, and
 #             those tests run there (as root: the build's own user).
+#   recipes   the README's swayidle lines as written, with the root's swayidle and swaylock, on
+#             sway 1.10 (one and two outputs) and labwc (wayland_recipes_e2e.sh).
 #   lockers LAYOUT
 #             swaylock 1.8 (ext-session-lock-v1) over the saver, under it and in a race, on
 #             sway 1.10 or labwc: wayland_lockers_e2e.sh LAYOUT with the root's compositor,
@@ -282,6 +284,16 @@ print(" ".join(sorted(outputs)))' "$blddir" "$work/ninja-targets")
     status=$?
     grep -E 'tests passed|Failed|\*\*\*' "$work/ctest.out"
     [ "$status" = 0 ] || fail "unit or GL tests failed on Debian 13"
+    ;;
+  recipes)
+    # The README's swayidle lines with the root's swayidle 1.8, swaylock 1.8 and saver, on
+    # sway 1.10 (one and two outputs) and on labwc.
+    readme=$(cd "$here/../.." && pwd)/README.md
+    hack=$root/usr/libexec/xscreensaver/lumivane
+    LV_COMPOSITOR_ROOT=$root bash "$here/wayland_recipes_e2e.sh" "$readme" "$hack" ||
+      fail "the README's lines on sway 1.10"
+    LV_COMPOSITOR_ROOT=$root LV_RECIPES_COMPOSITOR=labwc bash "$here/wayland_recipes_e2e.sh" "$readme" "$hack" 1 ||
+      fail "the README's lines on labwc"
     ;;
   lockers)
     # The saver as the lockers' script starts it, but the root's, as the user; the stall shim

@@ -10,6 +10,9 @@
 # it does not, a key ends the saver. A keyboard is on the seat throughout. Without OUTPUTS, the
 # runs on one and on two outputs go side by side (each on a sway of its own): they mostly wait
 # for the idle times.
+# With LV_COMPOSITOR_ROOT (trixie_e2e.sh), the compositor, swayidle, swaylock and the saver are
+# that root's, run as the test user (SAVER is then the root's hack as this machine sees it), and
+# LV_RECIPES_COMPOSITOR=labwc runs them on labwc (one output) instead of sway.
 set -u
 readme=$1 saver=$2 only=${3:-}
 scale=${LV_RECIPE_SCALE:-100}
@@ -111,12 +114,22 @@ for recipe in "${recipes[@]}"; do
   for outputs in $only; do
     names=(HEADLESS-1) lines=("output HEADLESS-1 mode 480x360 position 0 0")
     [ "$outputs" = 2 ] && names+=(HEADLESS-2) lines+=("output HEADLESS-2 mode 320x240 position 480 0")
-    lv_sway_start "$outputs" "${lines[@]}" || fail "no sway"
+    if [ "${LV_RECIPES_COMPOSITOR:-sway}" = labwc ]; then
+      lv_labwc_start || fail "no labwc"
+    else
+      lv_sway_start "$outputs" "${lines[@]}" || fail "no sway"
+    fi
     wtype -s 3600000 q 2>/dev/null &
     pids+=($!)
     sleep 0.5
     t0=$(now_ms)
-    setsid env PATH="$work/bin:$PATH" bash -c "$scaled" >"$work/recipe.log" 2>&1 &
+    if [ -n "${LV_COMPOSITOR_ROOT:-}" ]; then
+      setsid chroot "$LV_COMPOSITOR_ROOT" setpriv --reuid="$LV_WAYLAND_USER" --regid="$LV_WAYLAND_USER" --init-groups \
+        env -i PATH=/usr/bin:/bin HOME="$LV_WAYLAND_DIR" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
+        LIBGL_ALWAYS_SOFTWARE=1 bash -c "$scaled" >"$work/recipe.log" 2>&1 &
+    else
+      setsid env PATH="$work/bin:$PATH" bash -c "$scaled" >"$work/recipe.log" 2>&1 &
+    fi
     group=$!
     deadline=$((t0 + ${saver_at%.*} * 1000 + 5000))
     until saver_shows; do [ "$(now_ms)" -lt "$deadline" ] || fail "no saver within ${saver_at} s and 5"; sleep 0.1; done
