@@ -69,5 +69,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "lumivane: %s: drawing through X11\n", probe.why.c_str());
     }
   }
+  // The entry point guards only the no-switch run, as on Windows. Here "/s" is what key
+  // bindings and idle daemons start, often more than once (a held key repeats): a second
+  // full-screen saver on one display would take the first one's windows for a locker's.
+  if (mode == Screensaver && !command.xWindow && !handlers.checkSingleInstance(ParseCommandLine("/s"))) return 0;
   return LumivaneMain(nullptr, command.commandLine.c_str(), 1, handlers);
 }
