@@ -52,7 +52,13 @@ echo "code \$?" >"$work/copy.\$\$.status"
 EOF
 chmod +x "$launcher"
 
-running_copies() { lv_copies_of "$(id -un)" "$(readlink -f "$saver")"; }
+# The copies the binding started that still run (other savers may run on the machine).
+running_copies() {
+  local p
+  for p in $(cat "$work/starts"); do
+    [ -s "$work/copy.$p.status" ] || ! kill -0 "$p" 2>/dev/null || echo "$p"
+  done
+}
 drawn() { import -window root "$work/shot.png" 2>/dev/null && [ "$(lv_bright "$work/shot.png" 640 480 0 0)" -gt 500 ]; }
 all_ended() {  # every copy but the one left running has its status
   local p n=0
