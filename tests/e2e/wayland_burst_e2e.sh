@@ -17,7 +17,7 @@ lv_wayland_case
 burst=0
 fail() {
   echo "FAIL (sway, $outputs outputs, burst $burst of $bursts): $*"
-  for f in "$work"/*.err; do [ -s "$f" ] && { echo "--- $f"; grep -v 'Plane001' "$f" | tail -5; }; done
+  for f in "$work"/*.err; do [ -s "$f" ] && { echo "--- $f"; grep -v -e 'Plane001' -e '^\[' "$f" | tail -5; }; done
   exit 1
 }
 command -v weston-simple-shm >/dev/null || fail "no weston-simple-shm (package weston)"
@@ -52,7 +52,8 @@ for burst in $(seq "$bursts"); do
   sleep 1
   kill "${windows[@]}" 2>/dev/null
   wait "${windows[@]}" 2>/dev/null
-  [ -s "$work/saver.status" ] && fail "the saver ended during the burst: $(grep -v Plane001 "$work/saver.err" | grep lumivane)"
+  [ -s "$work/saver.status" ] &&
+    fail "the saver ended during the burst ($(cat "$work/saver.status")): $(grep '^lumivane:' "$work/saver.err")"
   # Each renewal makes a new layer surface per output.
   made=$(grep -c 'zwlr_layer_shell_v1@[0-9]*\.get_layer_surface' "$work/saver.err")
   renewals=$((renewals + made / outputs - 1))
