@@ -22,9 +22,10 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "FAIL ($scenario ${manager:-}${hold:+, held $hold s}): $*"
-  for f in "$work"/*.err "$work"/*.log; do
-    [ -s "$f" ] && { echo "--- $f"; tail -8 "$f"; }
-  done
+  # Many copies say the same: each line once, with how many said it.
+  echo "--- the copies' lines:"
+  cat "$work"/copy.*.err 2>/dev/null | sort | uniq -c | sort -rn | head -10
+  [ -s "$work/wm.log" ] && { echo "--- wm.log"; tail -5 "$work/wm.log"; }
   exit 1
 }
 
@@ -74,7 +75,7 @@ case $manager in
   none) ;;
   i3)
     command -v i3 >/dev/null || fail "no i3"
-    printf 'bindsym F9 exec %s\n' "$launcher" >"$work/i3.config"
+    printf '# i3 config file (v4)\nfont pango:monospace 8\nbindsym F9 exec %s\n' "$launcher" >"$work/i3.config"
     i3 -c "$work/i3.config" >"$work/wm.log" 2>&1 &
     pids+=($!)
     ;;
