@@ -4,7 +4,8 @@
 #   wayland_burst_e2e.sh OUTPUTS SAVER [BURSTS]
 # Each burst (default 2; LV_BURSTS overrides): a fresh headless sway with OUTPUTS outputs and a
 # keyboard on the seat, the saver drawn, then 20 windows opening 0.5 s apart; the saver must
-# still run afterwards, and a key then ends it with 0. Prints the bursts survived.
+# still run afterwards, and a key then ends it with 0. Prints the bursts survived. In the first
+# burst a second "/s" on the same compositor ends at once with one line and code 0.
 set -u
 outputs=$1 saver=$2
 bursts=${LV_BURSTS:-${3:-2}}
@@ -42,6 +43,14 @@ for burst in $(seq "$bursts"); do
   sleep 0.5
   WAYLAND_DEBUG=client lv_launch_recorded "$work" saver "$saver" /s || fail "the saver did not start"
   for i in $(seq "$outputs"); do poll 20 drawn "HEADLESS-$i" || fail "HEADLESS-$i shows nothing"; done
+  if [ "$burst" = 1 ]; then
+    # A second "/s" on the same compositor (a key binding's repeat) ends at once, alone.
+    lv_launch_recorded "$work" second "$saver" /s || fail "the second copy did not start"
+    poll 10 test -s "$work/second.status" || fail "a second \"/s\" runs beside the saver"
+    [ "$(cat "$work/second.status")" = "code 0" ] && [ "$(grep -vc Plane001 "$work/second.err")" = 1 ] &&
+      grep -qxF "lumivane: another Lumivane saver already runs on this Wayland compositor: this one ends" \
+        "$work/second.err" || fail "the second \"/s\": $(cat "$work/second.status"): $(head -3 "$work/second.err")"
+  fi
   windows=()
   for i in $(seq 20); do
     weston-simple-shm >/dev/null 2>&1 &
