@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# One full-screen saver per display, whatever starts it, and what it lives through.
+# One full-screen saver per display, whatever starts it, and a held start key never ends it.
 #   start_once_e2e.sh heldkey MANAGER SAVER OUT_DIR [HOLDS]
 #     A key bound to "lumivane /s", held HOLDS seconds each (default "0 0.3 1.5 5") with X's
 #     key repeat on: MANAGER i3 or openbox runs the binding (each repeat starts another copy),
