@@ -18,7 +18,9 @@ void OnGlfwError(int, const char* description) {
 }
 
 void OnWindowSize(GLFWwindow*, int width, int height) { SetDrawingSize(width, height); }
-void OnKey(GLFWwindow*, int, int, int, int) { platform::EndProcess(0); }
+void OnKey(GLFWwindow*, int, int scancode, int action, int) {
+  if (KeyEndsSaver(scancode, action)) platform::EndProcess(0);
+}
 void OnMouseButton(GLFWwindow*, int, int, int) { platform::EndProcess(0); }
 void OnCursorPos(GLFWwindow*, double, double) {}
 void OnScroll(GLFWwindow*, double, double) {}

@@ -21,6 +21,12 @@ void KeepFromWindowManager(GLFWwindow* window);
 // them before.
 void TakeInput(GLFWwindow* primary);
 
+// Whether a key event ends the run; ACTION is GLFW's, SCANCODE the platform's key number.
+// Windows: every one. X11: a press or a repeat of a key that was not already down when the
+// input was taken: the key that started the saver (a hot key, its repeats, its release) is
+// still being held, and only a new press ends the run.
+bool KeyEndsSaver(int scancode, int action);
+
 // Once a second between frames: raises the saver's windows over any window that has
 // risen since, and tries again for input that another program held at the start.
 void KeepInputAndStacking(GLFWwindow* const* windows, int count);

@@ -131,7 +131,7 @@ case $scenario in
       echo "x11-$run: the saver shows the effect"
       if [ "$run" = first ]; then
         launch x11-second
-        refused x11-second "lumivane: another full-screen Lumivane saver already runs in this session: this one ends"
+        refused x11-second "lumivane: another full-screen Lumivane saver already runs on this display: this one ends"
         echo "a second copy of the user's own: one line, code 0"
         started=$(cat "$work/x11-first.pid")
       fi

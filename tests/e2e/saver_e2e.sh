@@ -10,7 +10,8 @@
 #            code 0.
 #   click    "/s": the effect on the screen, a mouse button ends it with code 0.
 #   guard    a no-switch saver holds the guard: "/p 0" and a second no-switch start exit 0
-#            at once without a window, while "/s" beside them runs.
+#            at once without a window, while "/s" beside them runs on Windows and ends at once
+#            with 0 on Linux (one full-screen saver a display).
 #   nodisplay  no X display at all: one report after GLFW's own and exit code 0 (Linux build).
 #   closedout  "/s" with one of standard output and error a pipe whose reader is gone (a
 #            launcher that closed its log) and the other closed (">&-"), then the other way
@@ -174,9 +175,17 @@ case "$scenario" in
     echo "two refused instances ended with code 0 within $(elapsed "$t0" "$t1") s, no window"
     start /s
     beside=$started
-    wait_windows 2 40 || fail "\"/s\" beside a guarded saver shows no window"
-    alive "$holder" && alive "$beside" || fail "a saver ended"
-    echo "\"/s\" runs beside the guarded saver"
+    if [[ "${launcher[*]}" == *lumivane.scr* ]]; then
+      wait_windows 2 40 || fail "\"/s\" beside a guarded saver shows no window"
+      alive "$holder" && alive "$beside" || fail "a saver ended"
+      echo "\"/s\" runs beside the guarded saver"
+    else
+      # Linux: key bindings start "/s", and one display has one full-screen saver.
+      wait_exit "$beside" 20
+      [ "$code" = 0 ] || fail "\"/s\" beside a saver: exit $code"
+      [ "$(count_windows)" -eq 1 ] && alive "$holder" || fail "\"/s\" beside a saver opened a window or ended it"
+      echo "\"/s\" beside the saver ended with code 0, no window, the saver runs on"
+    fi
     ;;
   sigterm)
     start /s

@@ -3,8 +3,10 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <sys/random.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -127,6 +129,38 @@ Window MakeFocusWindow(Display* display, int x, int y) {
 void ClientIds(Display* display, unsigned long* base, unsigned long* mask) {
   *base = display->resource_base;
   *mask = display->resource_mask;
+}
+
+std::string ServerToken(Display* display) {
+  const Atom atom = XInternAtom(display, "_LUMIVANE_SERVER_TOKEN", False);
+  const Window root = DefaultRootWindow(display);
+  // Read and written as one step, so that two watchers starting together agree.
+  XGrabServer(display);
+  std::string token;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, root, atom, 0, 16, False, XA_STRING, &type, &format, &count, &after, &data) ==
+          Success &&
+      type == XA_STRING && format == 8 && data != nullptr) {
+    token.assign(reinterpret_cast<const char*>(data), count);
+  }
+  if (data != nullptr) XFree(data);
+  if (token.empty()) {
+    unsigned char bytes[16] = {};
+    if (getrandom(bytes, sizeof bytes, 0) == static_cast<ssize_t>(sizeof bytes)) {
+      char hex[2 * sizeof bytes + 1];
+      for (std::size_t i = 0; i < sizeof bytes; ++i) std::snprintf(hex + 2 * i, 3, "%02x", bytes[i]);
+      token = hex;
+      XChangeProperty(display, root, atom, XA_STRING, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(token.data()), static_cast<int>(token.size()));
+    }
+  }
+  XUngrabServer(display);
+  XSync(display, False);
+  // Without a token (no randomness to make one): this process alone.
+  return token.empty() ? "x11 unknown, process " + std::to_string(getpid()) : "x11 server " + token;
 }
 
 }  // namespace platform::x11

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace platform::x11 {
 
@@ -54,5 +55,12 @@ Window MakeFocusWindow(Display* display, int x, int y);
 // The base and the mask of the resource ids this connection's client makes: every window
 // the client creates has the base in the bits above the mask.
 void ClientIds(Display* display, unsigned long* base, unsigned long* mask);
+
+// The X server's name for itself: a random token on its root window, made by the first
+// caller that finds none. Every way of reaching the server (":N", "unix:N", "localhost:N",
+// its address, a forwarded port) reads the same token, where the connection's own ends (a
+// process, an address and port) differ with the spelling. A server that resets loses it with
+// its last client. "x11 server TOKEN", or "x11 unknown, process PID" without randomness.
+std::string ServerToken(Display* display);
 
 }  // namespace platform::x11

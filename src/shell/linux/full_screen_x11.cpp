@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "session/saver_watch.h"
 #include "shell/full_screen.h"
+#include "shell/linux/held_keys.h"
 
 extern "C" {
 Display* glfwGetX11Display(void);
@@ -36,6 +37,8 @@ void KeepFocus() {
   XGetInputFocus(display, &focus, &revert);
   if (focus != window) XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
 }
+HeldKeys gHeldKeys;
+
 
 bool TryGrabs() {
   Display* display = glfwGetX11Display();
@@ -66,6 +69,11 @@ void TakeInput(GLFWwindow* primary) {
     glfwGetWindowPos(primary, &x, &y);
     platform::x11::MakeFocusWindow(display, x, y);
   }
+  // Read before the saver takes the keys (by grabs, or by the focus): a key down now is the
+  // one that started it (GLFW's scancode on X11 is the X keycode).
+  HeldKeys::Keymap keymap = {};
+  XQueryKeymap(display, keymap);
+  gHeldKeys.Start(keymap);
   if (!xwayland && session::DesktopLocksItself()) {
     // GNOME Shell on X11 asks for the keyboard once when it locks, and does not lock while
     // another client holds it. (Through Xwayland our grabs never reach its compositor.)
@@ -93,7 +101,14 @@ void KeepInputAndStacking(GLFWwindow* const* windows, int count) {
   } else if (!gKeyboardTaken || !gPointerTaken) {
     TryGrabs();
   }
+  if (gHeldKeys.Any()) {
+    HeldKeys::Keymap keymap = {};
+    XQueryKeymap(display, keymap);
+    gHeldKeys.Look(keymap);
+  }
 }
+
+bool KeyEndsSaver(int scancode, int action) { return gHeldKeys.Ends(scancode, action); }
 
 unsigned long OwnWindowsClient() {
   // Our windows are the GLFW connection's: their ids carry its client's base.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/linux/instance_guard_linux.h"
 #include "platform/linux/x11.h"
 #include "shell/launch.h"
 #include "shell/linux/hack_controls.h"
@@ -328,10 +329,25 @@ std::string HostGuardName(const char* display, NativeWindow host) {
   return std::string(kSingleInstanceName) + "@" + (display != nullptr ? display : "") + "#" + window;
 }
 
+namespace {
+
+// One full-screen saver per X server, however DISPLAY spells it: a second one would stand
+// over the first, and each would take the other's windows and grabs for a locker's. Without a
+// server to ask, the session's guard.
+bool HoldFullScreenGuard() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return CheckSingleInstance();
+  const std::string server = platform::x11::ServerToken(display);
+  XCloseDisplay(display);
+  return platform::AcquireUserInstanceGuard((std::string(kSingleInstanceName) + "@" + server).c_str());
+}
+
+}  // namespace
+
 bool CheckSingleInstancePerHost(const LaunchOptions& options) {
   if (options.mode != Preview) {
-    if (CheckSingleInstance()) return true;
-    std::fputs("lumivane: another full-screen Lumivane saver already runs in this session: this one ends\n", stderr);
+    if (HoldFullScreenGuard()) return true;
+    std::fputs("lumivane: another full-screen Lumivane saver already runs on this display: this one ends\n", stderr);
     return false;
   }
   if (platform::AcquireInstanceGuard(HostGuardName(std::getenv("DISPLAY"), options.targetWindow).c_str())) return true;

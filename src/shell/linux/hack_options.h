@@ -57,6 +57,7 @@ extern const char* const kHackUsage;
 
 // The single-instance guard of the Linux build: a saver drawn into a window guards that
 // window (on that display) only, so the copies a daemon starts for each monitor, and its
-// settings preview, never stop each other; the no-switch full-screen run keeps the one guard.
+// settings preview, never stop each other; the full-screen run ("/s" or no switch) has one
+// guard per X server.
 std::string HostGuardName(const char* display, NativeWindow host);
 bool CheckSingleInstancePerHost(const LaunchOptions& options);

@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
   handlers.checkSingleInstance = CheckSingleInstancePerHost;
   // The full-screen run goes to the Wayland session where its compositor can put a surface
   // over every output; a window given by an X11 host stays on X11.
-  const LaunchMode mode = ParseCommandLine(command.commandLine.c_str()).mode;
+  const LaunchOptions parsed = ParseCommandLine(command.commandLine.c_str());
+  const LaunchMode mode = parsed.mode;
   if (!command.xWindow && (mode == Screensaver || mode == Default) && command.server != DisplayServer::X11) {
     const WaylandProbe probe = ProbeWayland();
     if (probe.usable()) {
@@ -69,5 +70,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "lumivane: %s: drawing through X11\n", probe.why.c_str());
     }
   }
+  // The entry point guards only the no-switch run, as on Windows. Here "/s" is what key
+  // bindings and idle daemons start, often more than once (a held key repeats): a second
+  // full-screen saver on one display would take the first one's windows for a locker's.
+  if (mode == Screensaver && !command.xWindow && !handlers.checkSingleInstance(parsed)) return 0;
   return LumivaneMain(nullptr, command.commandLine.c_str(), 1, handlers);
 }

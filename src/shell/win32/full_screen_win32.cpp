@@ -7,5 +7,6 @@
 GLFWmonitor* PrimaryFullScreenMonitor() { return glfwGetPrimaryMonitor(); }
 void KeepFromWindowManager(GLFWwindow*) {}
 void TakeInput(GLFWwindow*) {}
+bool KeyEndsSaver(int, int) { return true; }
 void KeepInputAndStacking(GLFWwindow* const*, int) {}
 unsigned long OwnWindowsClient() { return 0; }

@@ -6,52 +6,15 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/Xatom.h>
 #include <X11/extensions/sync.h>
-#include <sys/random.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "platform/linux/x11.h"
 #include "session/linux/idle/idle_source.h"
 
 namespace {
-
-// The X server's name for itself: a random token on its root window, made by the first
-// watcher that finds none. Every way of reaching the server (":N", "unix:N", "localhost:N",
-// its address, a forwarded port) reads the same token, where the connection's own ends (a
-// process, an address and port) differ with the spelling. A server that resets loses it with
-// its last client, and no watcher outlives its connection.
-std::string serverToken(Display* display) {
-  const Atom atom = XInternAtom(display, "_LUMIVANE_SERVER_TOKEN", False);
-  const Window root = DefaultRootWindow(display);
-  // Read and written as one step, so that two watchers starting together agree.
-  XGrabServer(display);
-  std::string token;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, root, atom, 0, 16, False, XA_STRING, &type, &format, &count, &after, &data) ==
-          Success &&
-      type == XA_STRING && format == 8 && data != nullptr) {
-    token.assign(reinterpret_cast<const char*>(data), count);
-  }
-  if (data != nullptr) XFree(data);
-  if (token.empty()) {
-    unsigned char bytes[16] = {};
-    if (getrandom(bytes, sizeof bytes, 0) == static_cast<ssize_t>(sizeof bytes)) {
-      char hex[2 * sizeof bytes + 1];
-      for (std::size_t i = 0; i < sizeof bytes; ++i) std::snprintf(hex + 2 * i, 3, "%02x", bytes[i]);
-      token = hex;
-      XChangeProperty(display, root, atom, XA_STRING, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(token.data()), static_cast<int>(token.size()));
-    }
-  }
-  XUngrabServer(display);
-  XSync(display, False);
-  // Without a token (no randomness to make one): this watcher alone.
-  return token.empty() ? "x11 unknown, watcher " + std::to_string(getpid()) : "x11 server " + token;
-}
 
 class X11IdleSource : public IdleSource {
  public:
@@ -61,7 +24,7 @@ class X11IdleSource : public IdleSource {
         eventBase_(eventBase),
         limitMs_(seconds * 1000LL),
         inputOpcode_(inputOpcode) {
-    session = serverToken(display);
+    session = platform::x11::ServerToken(display);
   }
   ~X11IdleSource() override {
     if (alarm_ != None) XSyncDestroyAlarm(display_, alarm_);

@@ -112,9 +112,20 @@ void RenewSurfaces(Run& run) {
   }
 }
 
+namespace {
+void retiredAnswered(void* data, wl_callback* callback, std::uint32_t) {
+  wl_callback_destroy(callback);
+  Run& run = *static_cast<Run*>(data);
+  run.retiredAnswer = nullptr;
+  run.restacking = false;
+}
+const wl_callback_listener kRetiredAnswerListener = {retiredAnswered};
+}  // namespace
+
 void RetireOldSurfaces(Run& run) {
-  if (!run.restacking) return;
+  if (!run.restacking || run.retiredAnswer != nullptr) return;
   bool waiting = false;
+  bool retired = false;
   for (auto& output : run.outputs) {
     if (!output->retiring) continue;
     if (output->surface && !output->surface->drawn) {
@@ -122,8 +133,20 @@ void RetireOldSurfaces(Run& run) {
       continue;
     }
     destroySurface(run, std::move(output->retiring));
+    retired = true;
   }
-  run.restacking = waiting;
+  if (waiting || !retired || run.layer != WaylandLayer::Overlay) {
+    run.restacking = waiting;
+    return;
+  }
+  // The surface that had the keyboard is gone, and sway 1.7 may hand it to a window rather
+  // than to our new surfaces, even with no locker about. Asking again makes it choose among
+  // the exclusive overlays by their stacking: a locker's, made before our new surfaces, still
+  // wins. Its choice is told before the answer to a sync sent after the ask; until that answer
+  // the keyboard's absence is no sign, whatever the load makes the compositor's pace.
+  AskForKeyboardAgain(run);
+  run.retiredAnswer = wl_display_sync(run.display);
+  wl_callback_add_listener(run.retiredAnswer, &kRetiredAnswerListener, &run);
 }
 
 void AskForKeyboardAgain(Run& run) {

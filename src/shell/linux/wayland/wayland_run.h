@@ -78,6 +78,9 @@ struct Run {
   // What the seat's focus on our surfaces tells of a screen locker.
   session::wayland::LockerSigns signs;
   bool restacking = false;  // new surfaces are on their way below a possible locker's
+  // After the old surfaces went: the compositor's answer to the ask for the keyboard that
+  // followed, which ends the restacking.
+  wl_callback* retiredAnswer = nullptr;
   int blankFramesShown = 0;  // frames the compositor sent for the see-through start
   WaylandLayer layer = WaylandLayer::Overlay;
   bool surfacesAllowed = false;  // once the first round of globals is in
@@ -107,7 +110,8 @@ void UncoverOutput(Run& run, Output& output);
 // Asks again for the exclusive keyboard on every surface shown so far (a new keyboard).
 void AskForKeyboardAgain(Run& run);
 // New surfaces over every output, below any overlay made since ours; the old ones stay shown
-// until the new ones have drawn (RetireOldSurfaces).
+// until the new ones have drawn (RetireOldSurfaces), and the restacking lasts until the
+// compositor has answered the ask for the keyboard that follows their going.
 void RenewSurfaces(Run& run);
 void RetireOldSurfaces(Run& run);
 // Tells the compositor the surface hides what lies under it, from its next commit on.

@@ -245,7 +245,7 @@ void RunWaylandSaver(LaunchOptions*) {
 }
 
 bool CheckSingleInstancePerWaylandSession(const LaunchOptions& options) {
-  if (options.mode != Default) return true;
+  if (options.mode != Default && options.mode != Screensaver) return true;
   const char* role = gRun->layer == WaylandLayer::Background ? "wallpaper" : "saver";
   const std::string guard = std::string(kSingleInstanceName) + "@wayland " + role + " " + gPrepared.session;
   if (platform::AcquireUserInstanceGuard(guard.c_str())) return true;
