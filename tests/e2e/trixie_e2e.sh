@@ -38,8 +38,10 @@
 #             through KWin's org.freedesktop.ScreenSaver by INHIBIT (lumivane-inhibit), is
 #             held (before the watcher starts and while it runs; 3 s past the idle time), and
 #             one within 1 s of the idle time after its release; a hold of sleep alone at
-#             PowerDevil keeps nothing back. KDE's Lock over the saver ends it with its line,
-#             and locked first the saver does not start.
+#             PowerDevil keeps nothing back; PowerDevil killed while it holds, the saver comes
+#             the idle time after, and started again after the watcher, its holds count. KDE's
+#             Lock over the saver ends it with its line, and locked first the saver does not
+#             start.
 # The compositors, Xwayland and the saver run inside the root; screenshots, keys and clicks
 # come from this machine's tools, which speak the same protocols over the shared /tmp.
 set -u
@@ -440,6 +442,11 @@ EOF
     launch watcher "${kde_env[@]}" DBUS_SESSION_BUS_ADDRESS="$kde_bus" -- --idle 3
     watcher=$started
     poll 10 grep -q 'lumivane: watching' "$work/watcher.err" || fail "the watcher: no 'watching' line"
+    # What the README says of KDE Plasma: KWin's idle protocol, and KWin's own
+    # org.freedesktop.ScreenSaver left to it.
+    grep -q 'watching Wayland (ext-idle-notify-v1)' "$work/watcher.err" &&
+      grep -q 'org.freedesktop.ScreenSaver is served by another program' "$work/watcher.err" ||
+      fail "the watcher on KDE: $(cat "$work/watcher.err")"
     no_saver_for 6 "held (ScreenSaver.Inhibit through KWin) when the watcher started, idle 3 s"
     released=$(date +%s%N)
     ask release released
@@ -464,6 +471,26 @@ EOF
     as_user "$kwin_key" 42 >/dev/null
     wait_saver "$input" "a hold of sleep alone held, from the last key"
     as_user "$kwin_key" 16 >/dev/null
+    poll 3 eval '! has_saver "$watcher"' || fail "a key did not end the watcher's saver"
+    # PowerDevil's holds go with it; one started after the watcher is followed.
+    ask inhibit cookie
+    poll 10 held 4 || fail "the third hold did not reach PowerDevil"
+    as_user "$kwin_key" 42 >/dev/null
+    kill "$powerdevil"
+    left=$(date +%s%N)
+    wait_saver "$left" "PowerDevil gone while it held"
+    as_user "$kwin_key" 16 >/dev/null
+    poll 3 eval '! has_saver "$watcher"' || fail "a key did not end the watcher's saver"
+    chroot "$root" setpriv --reuid="$uid" --regid="$gid" --clear-groups env -i PATH=/usr/bin:/bin \
+      HOME="$LV_WAYLAND_DIR" XDG_RUNTIME_DIR="$LV_WAYLAND_DIR" DBUS_SESSION_BUS_ADDRESS="$kde_bus" \
+      WAYLAND_DISPLAY="$WAYLAND_DISPLAY" QT_QPA_PLATFORM=wayland /usr/lib/x86_64-linux-gnu/libexec/org_kde_powerdevil \
+      >>"$LV_WAYLAND_DIR/powerdevil.log" 2>&1 &
+    pids+=("$!")
+    poll 10 policy HasInhibition u 4 >/dev/null 2>&1 || fail "PowerDevil did not start again"
+    ask inhibit cookie
+    poll 10 held 4 || fail "a hold did not reach the PowerDevil started again"
+    as_user "$kwin_key" 42 >/dev/null
+    no_saver_for 6 "held at a PowerDevil started after the watcher, idle 3 s"
     kill "$watcher"
     # KDE's own lock (org.freedesktop.ScreenSaver.Lock, served by KWin) over the saver: it
     # steps aside, with its line; then, locked first, no saver starts.
