@@ -387,6 +387,8 @@ EOF
     [ "$line" = "swayidle timeout 600 lumivane" ] || fail "the README's KDE line is '$line'"
     as_user "$kwin_key" 42 >/dev/null
     idle_from=$(date +%s%N)
+    # (word splitting of the line is meant: swayidle takes it as its arguments)
+    # shellcheck disable=SC2086
     lv_launch_recorded "$work" swayidle chroot "$root" setpriv --reuid="$uid" --regid="$gid" --clear-groups \
       env -i PATH=/usr/bin:/bin HOME="$user_runtime" LIBGL_ALWAYS_SOFTWARE=1 "${kde_env[@]}" \
       ${line/600/2} || fail "swayidle did not start"
