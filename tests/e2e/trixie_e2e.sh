@@ -385,8 +385,8 @@ EOF
     line=$(awk '/^- \*\*KDE Plasma\*\*: KWin offers/ { on = 1 } on && /^- / && !/KDE Plasma/ { exit } on' \
       "$here/../../README.md" | tr '\n' ' ' | grep -o '`swayidle [^`]*`' | tr -d '`' | tr -s ' ')
     [ "$line" = "swayidle timeout 600 lumivane" ] || fail "the README's KDE line is '$line'"
-    as_user "$kwin_key" 42 >/dev/null
-    idle_from=$(date +%s%N)
+    idle_from=$(as_user "$kwin_key" 42 | sed -n 's/^pressed at //p')
+    [ -n "$idle_from" ] || fail "lumivane-kwin-key did not press"
     # (word splitting of the line is meant: swayidle takes it as its arguments)
     # shellcheck disable=SC2086
     lv_launch_recorded "$work" swayidle chroot "$root" setpriv --reuid="$uid" --regid="$gid" --clear-groups \
@@ -397,7 +397,9 @@ EOF
     # swayidle's commands leave it (it forks twice): the user's only lumivane is its saver.
     user_saver() { pgrep -u "$uid" -x lumivane >/dev/null; }
     poll 10 user_saver || fail "$line (2 s): no saver within 10 s"
-    echo "$line, with 2 s: a saver $((($(date +%s%N) - idle_from) / 1000000)) ms after the last key"
+    took=$((($(date +%s%N) - idle_from) / 1000000))
+    [ "$took" -ge 1700 ] || fail "$line (2 s): a saver $took ms after the last key"
+    echo "$line, with 2 s: a saver $took ms after the last key"
     poll 30 x_matches swayidle >/dev/null || fail "the saver swayidle started shows no picture"
     as_user "$kwin_key" 16 >/dev/null
     poll 3 eval '! user_saver' || fail "a key did not end the saver swayidle started"
@@ -469,8 +471,9 @@ EOF
     ask sleep cookie
     poll 10 held 1 || fail "PowerDevil did not take the hold of sleep"
     held 4 && fail "a hold of sleep alone holds the screen at PowerDevil"
-    input=$(date +%s%N)
-    as_user "$kwin_key" 42 >/dev/null
+    # (the tool gives the time it pressed the key, after its pause)
+    input=$(as_user "$kwin_key" 42 | sed -n 's/^pressed at //p')
+    [ -n "$input" ] || fail "lumivane-kwin-key did not press"
     wait_saver "$input" "a hold of sleep alone held, from the last key"
     as_user "$kwin_key" 16 >/dev/null
     poll 3 eval '! has_saver "$watcher"' || fail "a key did not end the watcher's saver"
