@@ -33,8 +33,9 @@
 #   kde KWIN_KEY INHIBIT
 #             KDE Plasma 6: KWin 6.3 nested in an Xvfb, PowerDevil on its session bus, keys
 #             through KWin's fake input (KWIN_KEY, lumivane-kwin-key). The saver on layer-shell
-#             matches the formula and a key ends it with 0; the README's KDE line (swayidle,
-#             2 s) starts it; lumivane --idle 3 starts no saver while a player's hold, taken
+#             matches the formula and a key ends it with 0; docs/wayland.md's KDE line
+#             (swayidle, 2 s) starts it; the watcher the README's KDE row makes an autostart
+#             entry for (its idle time 3 s) starts no saver while a player's hold, taken
 #             through KWin's org.freedesktop.ScreenSaver by INHIBIT (lumivane-inhibit), is
 #             held (before the watcher starts and while it runs; 3 s past the idle time), and
 #             one within 1 s of the idle time after its release; a hold of sleep alone at
@@ -381,10 +382,10 @@ EOF
     poll 30 x_matches key || fail "KWin: no picture that matches the formula"
     as_user "$kwin_key" 16 >/dev/null || fail "lumivane-kwin-key: KWin refused fake input"
     ended key
-    # The README's line for KDE Plasma, its timeout scaled down: swayidle starts the saver.
+    # The KDE Plasma line of docs/wayland.md, its timeout scaled down: swayidle starts the saver.
     line=$(awk '/^- \*\*KDE Plasma\*\*: KWin offers/ { on = 1 } on && /^- / && !/KDE Plasma/ { exit } on' \
-      "$here/../../README.md" | tr '\n' ' ' | grep -o '`swayidle [^`]*`' | tr -d '`' | tr -s ' ')
-    [ "$line" = "swayidle timeout 600 lumivane" ] || fail "the README's KDE line is '$line'"
+      "$here/../../docs/wayland.md" | tr '\n' ' ' | grep -o '`swayidle [^`]*`' | tr -d '`' | tr -s ' ')
+    [ "$line" = "swayidle timeout 600 lumivane" ] || fail "docs/wayland.md's KDE line is '$line'"
     idle_from=$(as_user "$kwin_key" 42 | sed -n 's/^pressed at //p')
     [ -n "$idle_from" ] || fail "lumivane-kwin-key did not press"
     # (word splitting of the line is meant: swayidle takes it as its arguments)
@@ -442,8 +443,19 @@ EOF
     }
     ask inhibit cookie
     poll 10 held 4 || fail "KWin's Inhibit did not reach PowerDevil as a hold of the screen"
+    # The watcher as the README's KDE row has it: the autostart entry its command writes, the
+    # idle time scaled down.
+    row=$(grep '^| KDE Plasma |' "$here/../../README.md" | grep -o '`lumivane --idle-autostart [^`]*`' | tr -d '`')
+    [ "$row" = "lumivane --idle-autostart 600" ] || fail "the README's KDE row says '$row'"
+    launch autostart XDG_RUNTIME_DIR="$user_runtime" -- ${row#lumivane }
+    ended autostart >/dev/null
+    entry=$user_runtime/.config/autostart/lumivane-idle.desktop
+    exec_line=$(sed -n 's/^Exec=//p' "$entry" 2>/dev/null)
+    [[ "$exec_line" =~ ^/usr/[a-z/]*/lumivane\ --idle\ 600$ ]] || fail "$row wrote Exec='$exec_line'"
+    echo "$(cat "$work/autostart.out"); Exec=$exec_line"
+    set -- ${exec_line/600/3}
     as_user "$kwin_key" 42 >/dev/null
-    launch watcher "${kde_env[@]}" DBUS_SESSION_BUS_ADDRESS="$kde_bus" -- --idle 3
+    launch watcher "${kde_env[@]}" DBUS_SESSION_BUS_ADDRESS="$kde_bus" -- "${@:2}"
     watcher=$started
     poll 10 grep -q 'lumivane: watching' "$work/watcher.err" || fail "the watcher: no 'watching' line"
     # What the README says of KDE Plasma: KWin's idle protocol, and KWin's own
