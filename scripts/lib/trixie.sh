@@ -12,6 +12,10 @@ LV_TRIXIE_PACKAGES=(
   sway swaylock swayidle labwc xwayland
   # X11 lockers, and the daemon that runs the saver as its hack.
   xscreensaver i3lock xsecurelock
+  # KDE Plasma 6's compositor and power manager, which keeps the desktop's holds, with the
+  # session bus they run on, Qt's Wayland platform (PowerDevil and the lock greeter are
+  # Wayland clients) and the layer-shell module the greeter needs.
+  kwin-wayland powerdevil qt6-wayland layer-shell-qt dbus
 )
 LV_TRIXIE_DOWNLOADS=(libglfw3 libgl1 libxft2 libopenal1 libpng16-16t64 libxss1 libxtst6 libxrandr2
   libwayland-client0 libwayland-egl1 libegl1 libsystemd0 libxi6 fonts-dejavu-core)
@@ -22,7 +26,7 @@ LV_TRIXIE_BUILD_DEPS=(build-essential cmake ninja-build pkg-config file libglfw3
   wayland-protocols plasma-wayland-protocols libopenal-dev libpng-dev libtinyobjloader-dev googletest libbenchmark-dev
   fonts-dejavu-core)
 # Raised whenever the lists above change, so that an older root is made again.
-LV_TRIXIE_STAMP=3
+LV_TRIXIE_STAMP=5
 
 lv_trixie_root() { echo "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/.deps/trixie-amd64"; }
 

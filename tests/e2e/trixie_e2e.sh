@@ -30,6 +30,19 @@
 #             swaylock 1.8 (ext-session-lock-v1) over the saver, under it and in a race, on
 #             sway 1.10 or labwc: wayland_lockers_e2e.sh LAYOUT with the root's compositor,
 #             locker and saver (layouts sway2, labwc1, sway2-nokeyboard).
+#   kde KWIN_KEY INHIBIT
+#             KDE Plasma 6: KWin 6.3 nested in an Xvfb, PowerDevil on its session bus, keys
+#             through KWin's fake input (KWIN_KEY, lumivane-kwin-key). The saver on layer-shell
+#             matches the formula and a key ends it with 0; docs/wayland.md's KDE line
+#             (swayidle, 2 s) starts it; the watcher the README's KDE row makes an autostart
+#             entry for (its idle time 3 s) starts no saver while a player's hold, taken
+#             through KWin's org.freedesktop.ScreenSaver by INHIBIT (lumivane-inhibit), is
+#             held (before the watcher starts and while it runs; 3 s past the idle time), and
+#             one within 1 s of the idle time after its release; a hold of sleep alone at
+#             PowerDevil keeps nothing back; PowerDevil killed while it holds, the saver comes
+#             the idle time after, and started again after the watcher, its holds count. KDE's
+#             Lock over the saver ends it with its line, and locked first the saver does not
+#             start.
 # The compositors, Xwayland and the saver run inside the root; screenshots, keys and clicks
 # come from this machine's tools, which speak the same protocols over the shared /tmp.
 set -u
@@ -41,6 +54,8 @@ if [ "$scenario" = lockers ]; then
   shift
 fi
 build=$1 match=$2 preview_host=$3 pointer=${4:-} shim=${5:-}
+# The kde scenario takes KWIN_KEY (lumivane-kwin-key) and INHIBIT (lumivane-inhibit) there.
+kwin_key=${4:-} inhibit=${5:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../support/e2e_lib.sh"
 . "$here/../support/sway_lib.sh"
@@ -143,6 +158,52 @@ output_matches() {
   [ "$(convert "$work/$1.png" -format '%[fx:standard_deviation > 0.02]' info:)" = 1 ] || return 1
   line=$("$match" "$work/$1.png" --max-time "$(clock_bound)") || return 1
   echo "$1: $line"
+}
+
+# KDE Plasma 6 (the kde scenario): KWin 6.3 of the root as the user, nested in the
+# Xvfb of $DISPLAY (its output's pixels are that Xvfb's root: its QPainter backend has no
+# screenshot effect, and KWin offers no screencopy), under a session bus of its own that
+# PowerDevil also joins. It runs from a copy (a namespace that refuses file capabilities refuses
+# kwin_wayland itself), and grants fake input (lumivane-kwin-key) to any client with
+# KWIN_WAYLAND_NO_PERMISSION_CHECKS=1. Its lock greeter needs layer-shell-qt. Sets $kde_bus (the
+# bus's address) and $kwin, $powerdevil (their pids).
+kwin6_start() {
+  lv_wayland_dir
+  cp "$root/usr/bin/kwin_wayland" "$LV_WAYLAND_DIR/kwin_wayland"
+  cat >"$LV_WAYLAND_DIR/session.sh" <<EOF
+echo "\$DBUS_SESSION_BUS_ADDRESS" >"$LV_WAYLAND_DIR/bus"
+KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 "$LV_WAYLAND_DIR/kwin_wayland" --x11-display "$DISPLAY" --width 640 \\
+  --height 480 --socket wayland-1 >"$LV_WAYLAND_DIR/kwin.log" 2>&1 &
+kwin=\$!
+echo \$kwin >"$LV_WAYLAND_DIR/kwin.pid"
+i=0
+while [ ! -S "$LV_WAYLAND_DIR/wayland-1" ] && [ \$i -lt 150 ]; do sleep 0.1; i=\$((i + 1)); done
+WAYLAND_DISPLAY=wayland-1 QT_QPA_PLATFORM=wayland /usr/lib/x86_64-linux-gnu/libexec/org_kde_powerdevil \\
+  >"$LV_WAYLAND_DIR/powerdevil.log" 2>&1 &
+powerdevil=\$!
+echo \$powerdevil >"$LV_WAYLAND_DIR/powerdevil.pid"
+wait \$kwin
+kill \$powerdevil
+EOF
+  chroot "$root" setpriv --reuid="$uid" --regid="$gid" --clear-groups env -i PATH=/usr/bin:/bin \
+    HOME="$LV_WAYLAND_DIR" XDG_RUNTIME_DIR="$LV_WAYLAND_DIR" DISPLAY="$DISPLAY" \
+    dbus-run-session -- sh "$LV_WAYLAND_DIR/session.sh" >"$LV_WAYLAND_DIR/session.log" 2>&1 &
+  LV_SESSIONS+=("$!")
+  lv_wayland_wait "$!" kwin || return 1
+  poll 10 test -s "$LV_WAYLAND_DIR/powerdevil.pid" || { echo "kwin: no PowerDevil started"; return 1; }
+  kwin=$(cat "$LV_WAYLAND_DIR/kwin.pid") powerdevil=$(cat "$LV_WAYLAND_DIR/powerdevil.pid")
+  LV_COMPOSITORS+=("$kwin")
+  kde_bus=$(cat "$LV_WAYLAND_DIR/bus")
+}
+# as_user COMMAND...: a program of this machine as the user, on KWin's session bus.
+as_user() {
+  setpriv --reuid="$uid" --regid="$gid" --clear-groups env DBUS_SESSION_BUS_ADDRESS="$kde_bus" \
+    XDG_RUNTIME_DIR="$LV_WAYLAND_DIR" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" "$@"
+}
+# policy METHOD [TYPES ARGS...]: PowerDevil's PolicyAgent answers.
+policy() {
+  as_user busctl --user call org.kde.Solid.PowerManagement.PolicyAgent /org/kde/Solid/PowerManagement/PolicyAgent \
+    org.kde.Solid.PowerManagement.PolicyAgent "$@"
 }
 
 case "$scenario" in
@@ -309,6 +370,162 @@ EOF
     chmod 755 "$work/saver"
     LV_COMPOSITOR_ROOT=$root bash "$here/wayland_lockers_e2e.sh" "$layout" "$work/saver" "$pointer" \
       "$work/stall_shim.so" || fail "the lockers' cases failed on $layout"
+    ;;
+  kde)
+    lv_own_xvfb 150 190 640x480x24 || fail "no Xvfb"
+    xserver=$LV_OWN_XVFB
+    kwin6_start || fail "no KWin 6"
+    poll 10 policy HasInhibition u 4 >/dev/null 2>&1 || fail "PowerDevil does not answer on KWin's bus"
+    kde_env=(WAYLAND_DISPLAY="$WAYLAND_DISPLAY" XDG_RUNTIME_DIR="$LV_WAYLAND_DIR")
+    # The saver on layer-shell: KWin's output is the Xvfb's root.
+    launch key "${kde_env[@]}" -- --wayland
+    poll 30 x_matches key || fail "KWin: no picture that matches the formula"
+    as_user "$kwin_key" 16 >/dev/null || fail "lumivane-kwin-key: KWin refused fake input"
+    ended key
+    # The KDE Plasma line of docs/wayland.md, its timeout scaled down: swayidle starts the saver.
+    line=$(awk '/^- \*\*KDE Plasma\*\*: KWin offers/ { on = 1 } on && /^- / && !/KDE Plasma/ { exit } on' \
+      "$here/../../docs/wayland.md" | tr '\n' ' ' | grep -o '`swayidle [^`]*`' | tr -d '`' | tr -s ' ')
+    [ "$line" = "swayidle timeout 600 lumivane" ] || fail "docs/wayland.md's KDE line is '$line'"
+    idle_from=$(as_user "$kwin_key" 42 | sed -n 's/^pressed at //p')
+    [ -n "$idle_from" ] || fail "lumivane-kwin-key did not press"
+    # (word splitting of the line is meant: swayidle takes it as its arguments)
+    # shellcheck disable=SC2086
+    lv_launch_recorded "$work" swayidle chroot "$root" setpriv --reuid="$uid" --regid="$gid" --clear-groups \
+      env -i PATH=/usr/bin:/bin HOME="$user_runtime" LIBGL_ALWAYS_SOFTWARE=1 "${kde_env[@]}" \
+      ${line/600/2} || fail "swayidle did not start"
+    pids+=("$LV_RECORDER" "$started")
+    swayidle=$started
+    # swayidle's commands leave it (it forks twice): the user's only lumivane is its saver.
+    user_saver() { pgrep -u "$uid" -x lumivane >/dev/null; }
+    poll 10 user_saver || fail "$line (2 s): no saver within 10 s"
+    took=$((($(date +%s%N) - idle_from) / 1000000))
+    [ "$took" -ge 1700 ] || fail "$line (2 s): a saver $took ms after the last key"
+    echo "$line, with 2 s: a saver $took ms after the last key"
+    poll 30 x_matches swayidle >/dev/null || fail "the saver swayidle started shows no picture"
+    as_user "$kwin_key" 16 >/dev/null
+    poll 3 eval '! user_saver' || fail "a key did not end the saver swayidle started"
+    kill "$swayidle"
+    # The watcher's running saver: one that ended but is not reaped yet (a zombie) does not count.
+    saver_of() { ps -o pid=,stat=,comm= --ppid "$1" | awk '$2 !~ /^Z/ && $3 == "lumivane" { print $1; exit }'; }
+    has_saver() { [ -n "$(saver_of "$1")" ]; }
+    # The idle watcher beside PowerDevil, a player's hold taken through KWin's
+    # org.freedesktop.ScreenSaver: none of its savers while held, one the idle time after the
+    # release. First held before the watcher starts (its first question), then taken while it
+    # runs (InhibitionsChanged).
+    [ -p "$work/client.in" ] || mkfifo "$work/client.in"
+    : >"$work/client.out"
+    as_user "$inhibit" <"$work/client.in" >"$work/client.out" 2>"$work/client.err" &
+    pids+=("$!")
+    exec 3>"$work/client.in"
+    ask() {  # ask COMMAND EXPECTED: the client's answer
+      local lines
+      lines=$(wc -l <"$work/client.out")
+      echo "$1" >&3
+      answered() { [ "$(wc -l <"$work/client.out")" -gt "$lines" ]; }
+      poll 5 answered || fail "the client did not answer '$1'"
+      tail -n1 "$work/client.out" | grep -q "^$2" || fail "'$1': $(tail -n1 "$work/client.out")"
+    }
+    held() { [ "$(policy HasInhibition u "$1")" = "b true" ]; }
+    no_saver_for() {  # no_saver_for SECONDS WHAT
+      local until=$(($(date +%s) + $1))
+      while [ "$(date +%s)" -lt "$until" ]; do
+        [ -z "$(saver_of "$watcher")" ] || fail "$2: a saver started"
+        sleep 0.05
+      done
+      echo "$2: no saver for $1 s"
+    }
+    wait_saver() {  # wait_saver FROM_NS WHAT: a saver within the idle time and 1 s of FROM_NS
+      local took
+      poll 6 has_saver "$watcher" || fail "$2: no saver within 6 s"
+      took=$((($(date +%s%N) - $1) / 1000000))
+      [ "$took" -ge 2700 ] && [ "$took" -le 4000 ] || fail "$2: a saver $took ms after it, with an idle time of 3 s"
+      echo "$2: a saver $took ms after it"
+    }
+    ask inhibit cookie
+    poll 10 held 4 || fail "KWin's Inhibit did not reach PowerDevil as a hold of the screen"
+    # The watcher as the README's KDE row has it: the autostart entry its command writes, the
+    # idle time scaled down.
+    row=$(grep '^| KDE Plasma |' "$here/../../README.md" | grep -o '`lumivane --idle-autostart [^`]*`' | tr -d '`')
+    [ "$row" = "lumivane --idle-autostart 600" ] || fail "the README's KDE row says '$row'"
+    launch autostart XDG_RUNTIME_DIR="$user_runtime" -- ${row#lumivane }
+    ended autostart >/dev/null
+    entry=$user_runtime/.config/autostart/lumivane-idle.desktop
+    exec_line=$(sed -n 's/^Exec=//p' "$entry" 2>/dev/null)
+    [[ "$exec_line" =~ ^/usr/[a-z/]*/lumivane\ --idle\ 600$ ]] || fail "$row wrote Exec='$exec_line'"
+    echo "$(cat "$work/autostart.out"); Exec=$exec_line"
+    set -- ${exec_line/600/3}
+    as_user "$kwin_key" 42 >/dev/null
+    launch watcher "${kde_env[@]}" DBUS_SESSION_BUS_ADDRESS="$kde_bus" -- "${@:2}"
+    watcher=$started
+    poll 10 grep -q 'lumivane: watching' "$work/watcher.err" || fail "the watcher: no 'watching' line"
+    # What the README says of KDE Plasma: KWin's idle protocol, and KWin's own
+    # org.freedesktop.ScreenSaver left to it.
+    grep -q 'watching Wayland (ext-idle-notify-v1)' "$work/watcher.err" &&
+      grep -q 'org.freedesktop.ScreenSaver is served by another program' "$work/watcher.err" ||
+      fail "the watcher on KDE: $(cat "$work/watcher.err")"
+    no_saver_for 6 "held (ScreenSaver.Inhibit through KWin) when the watcher started, idle 3 s"
+    released=$(date +%s%N)
+    ask release released
+    wait_saver "$released" "the hold released"
+    as_user "$kwin_key" 16 >/dev/null
+    poll 3 eval '! has_saver "$watcher"' || fail "a key did not end the watcher's saver"
+    ask inhibit cookie
+    poll 10 held 4 || fail "the second hold did not reach PowerDevil"
+    as_user "$kwin_key" 42 >/dev/null
+    no_saver_for 6 "held while the watcher runs, idle 3 s"
+    released=$(date +%s%N)
+    ask release released
+    wait_saver "$released" "the hold released again"
+    as_user "$kwin_key" 16 >/dev/null
+    poll 3 eval '! has_saver "$watcher"' || fail "a key did not end the watcher's saver"
+    # A hold of sleep alone (org.freedesktop.PowerManagement.Inhibit, which PowerDevil serves)
+    # keeps the machine awake, not the screen: the saver comes.
+    ask sleep cookie
+    poll 10 held 1 || fail "PowerDevil did not take the hold of sleep"
+    held 4 && fail "a hold of sleep alone holds the screen at PowerDevil"
+    # (the tool gives the time it pressed the key, after its pause)
+    input=$(as_user "$kwin_key" 42 | sed -n 's/^pressed at //p')
+    [ -n "$input" ] || fail "lumivane-kwin-key did not press"
+    wait_saver "$input" "a hold of sleep alone held, from the last key"
+    as_user "$kwin_key" 16 >/dev/null
+    poll 3 eval '! has_saver "$watcher"' || fail "a key did not end the watcher's saver"
+    # PowerDevil's holds go with it; one started after the watcher is followed.
+    ask inhibit cookie
+    poll 10 held 4 || fail "the third hold did not reach PowerDevil"
+    as_user "$kwin_key" 42 >/dev/null
+    kill "$powerdevil"
+    left=$(date +%s%N)
+    wait_saver "$left" "PowerDevil gone while it held"
+    as_user "$kwin_key" 16 >/dev/null
+    poll 3 eval '! has_saver "$watcher"' || fail "a key did not end the watcher's saver"
+    chroot "$root" setpriv --reuid="$uid" --regid="$gid" --clear-groups env -i PATH=/usr/bin:/bin \
+      HOME="$LV_WAYLAND_DIR" XDG_RUNTIME_DIR="$LV_WAYLAND_DIR" DBUS_SESSION_BUS_ADDRESS="$kde_bus" \
+      WAYLAND_DISPLAY="$WAYLAND_DISPLAY" QT_QPA_PLATFORM=wayland /usr/lib/x86_64-linux-gnu/libexec/org_kde_powerdevil \
+      >>"$LV_WAYLAND_DIR/powerdevil.log" 2>&1 &
+    pids+=("$!")
+    poll 10 policy HasInhibition u 4 >/dev/null 2>&1 || fail "PowerDevil did not start again"
+    ask inhibit cookie
+    poll 10 held 4 || fail "a hold did not reach the PowerDevil started again"
+    as_user "$kwin_key" 42 >/dev/null
+    no_saver_for 6 "held at a PowerDevil started after the watcher, idle 3 s"
+    kill "$watcher"
+    # KDE's own lock (org.freedesktop.ScreenSaver.Lock, served by KWin) over the saver: it
+    # steps aside, with its line; then, locked first, no saver starts.
+    launch lock "${kde_env[@]}" -- --wayland
+    poll 30 x_matches lock >/dev/null || fail "KWin: no picture before the lock"
+    locked_at=$(date +%s%N)
+    as_user busctl --user call org.freedesktop.ScreenSaver /ScreenSaver org.freedesktop.ScreenSaver Lock ||
+      fail "KWin refused Lock"
+    ended lock >/dev/null
+    grep -q 'the saver steps aside' "$work/lock.err" || fail "the saver ended under KDE's lock without its line"
+    echo "KDE's lock: the saver ended $((($(cat "$work/lock.ended") - locked_at) / 1000000)) ms after Lock:" \
+      "$(grep -v Plane001 "$work/lock.err")"
+    [ "$(as_user busctl --user call org.freedesktop.ScreenSaver /ScreenSaver org.freedesktop.ScreenSaver GetActive)" = \
+      "b true" ] || fail "KWin says it is not locked"
+    launch locked "${kde_env[@]}" -- --wayland
+    ended locked >/dev/null
+    grep -q 'does not start' "$work/locked.err" || fail "locked first: $(cat "$work/locked.err")"
+    echo "locked first: $(grep -v Plane001 "$work/locked.err")"
     ;;
   *)
     echo "unknown scenario $scenario"

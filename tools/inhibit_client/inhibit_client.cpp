@@ -6,6 +6,8 @@
 //             it would (it answers no call): "owned"
 //   leave     gives the name up: "left"
 //   release N calls UnInhibit with cookie N (another client's, say): "released N"
+//   sleep     calls org.freedesktop.PowerManagement.Inhibit.Inhibit, a hold of sleep alone
+//             (what KDE Plasma's power manager serves): "cookie N"
 // It stays on the bus (holding what it holds) until standard input ends or it is killed.
 // PATH is the object path (default /org/freedesktop/ScreenSaver; some players use /ScreenSaver).
 // lumivane-inhibit --flood N: N names taken and given up over and over until killed, so that
@@ -86,6 +88,12 @@ int main(int argc, char** argv) {
     if (line == "inhibit") {
       r = sd_bus_call_method(bus, "org.freedesktop.ScreenSaver", path, "org.freedesktop.ScreenSaver", "Inhibit", &error,
                              &reply, "ss", "lumivane-inhibit", "a test holds the saver back");
+      if (r >= 0) r = sd_bus_message_read(reply, "u", &cookie);
+      if (r >= 0) std::printf("cookie %u\n", cookie);
+    } else if (line == "sleep") {
+      r = sd_bus_call_method(bus, "org.freedesktop.PowerManagement.Inhibit", "/org/freedesktop/PowerManagement/Inhibit",
+                             "org.freedesktop.PowerManagement.Inhibit", "Inhibit", &error, &reply, "ss",
+                             "lumivane-inhibit", "a test keeps the machine awake");
       if (r >= 0) r = sd_bus_message_read(reply, "u", &cookie);
       if (r >= 0) std::printf("cookie %u\n", cookie);
     } else if (line == "release" || line.rfind("release ", 0) == 0) {

@@ -10,6 +10,11 @@ namespace {
 constexpr const char* kSessionManager = "org.gnome.SessionManager";
 constexpr const char* kSessionManagerPath = "/org/gnome/SessionManager";
 constexpr std::uint32_t kInhibitIdle = 8;  // GsmInhibitorFlag: "inhibit the session being marked as idle"
+constexpr const char* kPowerDevil = "org.kde.Solid.PowerManagement.PolicyAgent";
+constexpr const char* kPowerDevilPath = "/org/kde/Solid/PowerManagement/PolicyAgent";
+// PowerDevil's RequiredPolicy ChangeScreenSettings: what org.freedesktop.ScreenSaver's Inhibit
+// becomes there. A hold of sleep alone (InterruptSession) lets the screen go idle.
+constexpr std::uint32_t kChangeScreenSettings = 4;
 constexpr const char* kLogind = "org.freedesktop.login1";
 constexpr const char* kLogindPath = "/org/freedesktop/login1";
 constexpr const char* kLogindManager = "org.freedesktop.login1.Manager";
@@ -65,6 +70,17 @@ std::unique_ptr<SessionInhibitors> SessionInhibitors::Start() {
     self->sessionManagerOwner_.Follow(session, kSessionManager);
     self->firstAnswer(session, kSessionManager, kSessionManagerPath, kSessionManager, "IsInhibited", onIsInhibited,
                       "u", kInhibitIdle);
+    // KDE Plasma: InhibitionsChanged lists what was added and removed; HasInhibition says
+    // whether what is left holds the screen.
+    sd_bus_add_match(session, &self->slots_[3],
+                     (std::string("type='signal',sender='") + kPowerDevil + "',path='" + kPowerDevilPath +
+                      "',interface='" + kPowerDevil + "',member='InhibitionsChanged'")
+                         .c_str(),
+                     onPowerDevilSignal, self);
+    self->powerDevilOwner_.changed = [self](const std::string&) { self->askPowerDevil(); };
+    self->powerDevilOwner_.Follow(session, kPowerDevil);
+    self->firstAnswer(session, kPowerDevil, kPowerDevilPath, kPowerDevil, "HasInhibition", onHasInhibition, "u",
+                      kChangeScreenSettings);
   }
   sd_bus* system = nullptr;
   if (sd_bus_open_system(&system) >= 0) {
@@ -100,6 +116,7 @@ void SessionInhibitors::firstAnswer(sd_bus* bus, const char* destination, const 
 SessionInhibitors::~SessionInhibitors() {
   for (sd_bus_slot*& slot : slots_) slot = sd_bus_slot_unref(slot);
   sessionManagerOwner_.Drop();
+  powerDevilOwner_.Drop();
   logindOwner_.Drop();
   for (sd_bus*& bus : buses_) bus = sd_bus_flush_close_unref(bus);
 }
@@ -141,9 +158,19 @@ void SessionInhibitors::busLost(Bus bus) {
   for (sd_bus_slot*& slot : slots_) {
     if (slot != nullptr && sd_bus_slot_get_bus(slot) == buses_[bus]) slot = sd_bus_slot_unref(slot);
   }
-  (bus == kSessionBus ? sessionManagerOwner_ : logindOwner_).Drop();
+  if (bus == kSessionBus) {
+    sessionManagerOwner_.Drop();
+    powerDevilOwner_.Drop();
+  } else {
+    logindOwner_.Drop();
+  }
   buses_[bus] = sd_bus_flush_close_unref(buses_[bus]);
-  set(bus == kSessionBus ? &sessionManager_ : &logind_, false);
+  if (bus == kSessionBus) {
+    set(&sessionManager_, false);
+    set(&powerDevil_, false);
+  } else {
+    set(&logind_, false);
+  }
 }
 
 void SessionInhibitors::set(bool* which, bool value) {
@@ -171,6 +198,28 @@ int SessionInhibitors::onIsInhibited(sd_bus_message* reply, void* data, sd_bus_e
   if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_read(reply, "b", &inhibited) < 0) inhibited = 0;
   auto* self = static_cast<SessionInhibitors*>(data);
   self->set(&self->sessionManager_, inhibited != 0);
+  return 0;
+}
+
+void SessionInhibitors::askPowerDevil() {
+  if (callAsync(buses_[kSessionBus], kPowerDevil, kPowerDevilPath, kPowerDevil, "HasInhibition", onHasInhibition,
+                this, "u", kChangeScreenSettings) < 0) {
+    set(&powerDevil_, false);
+  }
+}
+
+int SessionInhibitors::onPowerDevilSignal(sd_bus_message* message, void* data, sd_bus_error*) {
+  auto* self = static_cast<SessionInhibitors*>(data);
+  if (self->powerDevilOwner_.Sent(message)) self->askPowerDevil();
+  return 0;
+}
+
+int SessionInhibitors::onHasInhibition(sd_bus_message* reply, void* data, sd_bus_error*) {
+  int inhibited = 0;
+  // An error (no PowerDevil, or it left) holds nothing.
+  if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_read(reply, "b", &inhibited) < 0) inhibited = 0;
+  auto* self = static_cast<SessionInhibitors*>(data);
+  self->set(&self->powerDevil_, inhibited != 0);
   return 0;
 }
 

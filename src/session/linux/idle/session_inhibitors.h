@@ -1,8 +1,10 @@
 // The holds that other programs of the session keep on the saver, read where each desktop keeps
 // them: the session manager's idle inhibitors (org.gnome.SessionManager, which GNOME's, MATE's
 // and Cinnamon's session managers serve, and which GTK applications, gnome-session-inhibit and
-// GNOME's own org.freedesktop.ScreenSaver feed), and logind's idle block locks
-// (systemd-inhibit --what=idle, which swayidle and hypridle honour). Each is asked once at the
+// GNOME's own org.freedesktop.ScreenSaver feed), KDE Plasma's power manager
+// (org.kde.Solid.PowerManagement.PolicyAgent, which keeps the holds that KWin's
+// org.freedesktop.ScreenSaver hands it), and logind's idle block locks (systemd-inhibit
+// --what=idle, which swayidle and hypridle honour). Each is asked once at the
 // start (waited for, up to 2 s) and then followed by its signals, believed only from the
 // current owner of its service's name and only as broadcasts; where a bus or a service is
 // missing it holds nothing.
@@ -32,7 +34,7 @@ class SessionInhibitors {
   void process();
   bool busy() const { return busy_; }
 
-  bool held() const { return sessionManager_ || logind_; }
+  bool held() const { return sessionManager_ || powerDevil_ || logind_; }
   // Called when held() changes.
   std::function<void(bool held)> changed;
 
@@ -42,19 +44,24 @@ class SessionInhibitors {
   void firstAnswer(sd_bus* bus, const char* destination, const char* path, const char* interface, const char* member,
                    sd_bus_message_handler_t handler, const char* types, ...);
   void askSessionManager();
+  void askPowerDevil();
   void askLogind();
   void set(bool* which, bool value);
   void busLost(Bus bus);
   static int onSessionManagerSignal(sd_bus_message* message, void* data, sd_bus_error* error);
   static int onIsInhibited(sd_bus_message* reply, void* data, sd_bus_error* error);
+  static int onPowerDevilSignal(sd_bus_message* message, void* data, sd_bus_error* error);
+  static int onHasInhibition(sd_bus_message* reply, void* data, sd_bus_error* error);
   static int onLogindChanged(sd_bus_message* message, void* data, sd_bus_error* error);
   static int onBlockInhibited(sd_bus_message* reply, void* data, sd_bus_error* error);
 
   sd_bus* buses_[kBuses] = {};
-  sd_bus_slot* slots_[3] = {};
+  sd_bus_slot* slots_[4] = {};
   session::NameOwner sessionManagerOwner_;  // on the session bus
+  session::NameOwner powerDevilOwner_;      // on the session bus
   session::NameOwner logindOwner_;          // on the system bus
   bool sessionManager_ = false;  // an idle inhibitor of the session manager's
+  bool powerDevil_ = false;      // a hold of PowerDevil's that keeps the screen on
   bool logind_ = false;          // "idle" among logind's BlockInhibited
   bool busy_ = false;
 };
