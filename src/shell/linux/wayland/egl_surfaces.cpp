@@ -3,7 +3,6 @@
 // frame.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -132,9 +131,6 @@ void drawSurface(Run& run, Surface& surface, bool primary) {
     return;
   }
   if (!run.sceneReady) {
-    // The loader lets go of the GL library once it has the entry points; GLFW holds a
-    // reference of its own on X11, and here the shell does, for the whole run.
-    dlopen("libGL.so.1", RTLD_NOW | RTLD_GLOBAL);
     GlLoaderInit();  // an old driver still gets its chance to draw
     ApplyFirstGlState();
     setupScene();
