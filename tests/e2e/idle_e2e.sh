@@ -157,20 +157,12 @@ second_watchers() {
 # client ARGS...: the inhibit client reading commands from a pipe (fd 3 writes to it).
 client() {
   [ -p "$work/client.in" ] || mkfifo "$work/client.in"
-  : >"$work/client.out"  # before ask counts its lines, not whenever the client starts
+  : >"$work/client.out"  # before lv_client_ask counts its lines, not whenever the client starts
   "$inhibit" "$@" <"$work/client.in" >"$work/client.out" 2>"$work/client.err" &
   client_pid=$!
   disown "$client_pid"  # no job report when the test kills it
   pids+=("$client_pid")
   exec 3>"$work/client.in"
-}
-ask() {  # ask COMMAND EXPECTED: the client's answer
-  local lines
-  lines=$(wc -l <"$work/client.out")
-  echo "$1" >&3
-  answered() { [ "$(wc -l <"$work/client.out")" -gt "$lines" ]; }
-  poll 5 answered || fail "the client did not answer '$1'"
-  tail -n1 "$work/client.out" | grep -q "^$2" || fail "'$1': $(tail -n1 "$work/client.out")"
 }
 # drawn: the screen shows anything but a flat colour (quick, where shows_effect takes seconds).
 drawn() {
@@ -391,7 +383,7 @@ case "$scenario" in
     # A stand-in for another program that serves org.freedesktop.ScreenSaver when the watcher
     # starts, and leaves (ends) while it runs.
     client
-    ask own owned
+    lv_client_ask own owned
     owner=$client_pid
     watch_idle watcher --idle 60
     grep -q 'org.freedesktop.ScreenSaver is served by another program' "$work/watcher.err" ||
@@ -422,7 +414,7 @@ case "$scenario" in
     watch_idle watcher --idle 1
     client
     xdotool key shift
-    ask inhibit cookie
+    lv_client_ask inhibit cookie
     cookie=$(tail -n1 "$work/client.out" | cut -d' ' -f2)
     # Another client returns that cookie: it stays held.
     busctl --user call org.freedesktop.ScreenSaver /org/freedesktop/ScreenSaver org.freedesktop.ScreenSaver \
@@ -443,14 +435,14 @@ case "$scenario" in
     [ "$(printf '%s\n' "$cookie" "${cookies[@]}" | sort -u | wc -l)" = 7 ] || fail "a cookie twice: $cookie ${cookies[*]}"
     echo "cookies one after the other: $cookie ${cookies[*]}"
     released=$(now_ms)
-    ask release released
+    lv_client_ask release released
     wait_saver 5 "$released" "UnInhibit"
     poll 20 drawn || fail "the saver draws nothing"
     # A new cookie while the saver runs (a running saver stays), then the key.
     exec 3>&-
     poll 5 sh -c "! kill -0 $client_pid 2>/dev/null" || fail "the client did not end with its input"
     client --path /ScreenSaver
-    ask inhibit cookie
+    lv_client_ask inhibit cookie
     xdotool key q
     poll 5 saver_gone || fail "a key did not end the saver"
     no_saver_for 3 "a cookie held (/ScreenSaver), from the key"
@@ -571,7 +563,7 @@ case "$scenario" in
       case "$1" in
         gnome-session-inhibit) gnome-session-inhibit --inhibit idle --inhibit-only >/dev/null 2>&1 & holder=$! ;;
         systemd-inhibit) systemd-inhibit --what=idle --who=lumivane-test --why=test sleep 600 & holder=$! ;;
-        screensaver) client; ask inhibit cookie ;;
+        screensaver) client; lv_client_ask inhibit cookie ;;
       esac
       pids+=("${holder:-}")
       case "$1" in
@@ -582,7 +574,7 @@ case "$scenario" in
     release() {
       case "$1" in
         gnome-session-inhibit | systemd-inhibit) kill "$holder"; wait "$holder" 2>/dev/null ;;
-        screensaver) ask release released; exec 3>&- ;;
+        screensaver) lv_client_ask release released; exec 3>&- ;;
       esac
     }
     idle=2

@@ -417,14 +417,6 @@ EOF
     as_user "$inhibit" <"$work/client.in" >"$work/client.out" 2>"$work/client.err" &
     pids+=("$!")
     exec 3>"$work/client.in"
-    ask() {  # ask COMMAND EXPECTED: the client's answer
-      local lines
-      lines=$(wc -l <"$work/client.out")
-      echo "$1" >&3
-      answered() { [ "$(wc -l <"$work/client.out")" -gt "$lines" ]; }
-      poll 5 answered || fail "the client did not answer '$1'"
-      tail -n1 "$work/client.out" | grep -q "^$2" || fail "'$1': $(tail -n1 "$work/client.out")"
-    }
     held() { [ "$(policy HasInhibition u "$1")" = "b true" ]; }
     no_saver_for() {  # no_saver_for SECONDS WHAT
       local until=$(($(date +%s) + $1))
@@ -441,7 +433,7 @@ EOF
       [ "$took" -ge 2700 ] && [ "$took" -le 4000 ] || fail "$2: a saver $took ms after it, with an idle time of 3 s"
       echo "$2: a saver $took ms after it"
     }
-    ask inhibit cookie
+    lv_client_ask inhibit cookie
     poll 10 held 4 || fail "KWin's Inhibit did not reach PowerDevil as a hold of the screen"
     # The watcher as the README's KDE row has it: the autostart entry its command writes, the
     # idle time scaled down.
@@ -465,22 +457,22 @@ EOF
       fail "the watcher on KDE: $(cat "$work/watcher.err")"
     no_saver_for 6 "held (ScreenSaver.Inhibit through KWin) when the watcher started, idle 3 s"
     released=$(date +%s%N)
-    ask release released
+    lv_client_ask release released
     wait_saver "$released" "the hold released"
     as_user "$kwin_key" 16 >/dev/null
     poll 3 eval '! has_saver "$watcher"' || fail "a key did not end the watcher's saver"
-    ask inhibit cookie
+    lv_client_ask inhibit cookie
     poll 10 held 4 || fail "the second hold did not reach PowerDevil"
     as_user "$kwin_key" 42 >/dev/null
     no_saver_for 6 "held while the watcher runs, idle 3 s"
     released=$(date +%s%N)
-    ask release released
+    lv_client_ask release released
     wait_saver "$released" "the hold released again"
     as_user "$kwin_key" 16 >/dev/null
     poll 3 eval '! has_saver "$watcher"' || fail "a key did not end the watcher's saver"
     # A hold of sleep alone (org.freedesktop.PowerManagement.Inhibit, which PowerDevil serves)
     # keeps the machine awake, not the screen: the saver comes.
-    ask sleep cookie
+    lv_client_ask sleep cookie
     poll 10 held 1 || fail "PowerDevil did not take the hold of sleep"
     held 4 && fail "a hold of sleep alone holds the screen at PowerDevil"
     # (the tool gives the time it pressed the key, after its pause)
@@ -490,7 +482,7 @@ EOF
     as_user "$kwin_key" 16 >/dev/null
     poll 3 eval '! has_saver "$watcher"' || fail "a key did not end the watcher's saver"
     # PowerDevil's holds go with it; one started after the watcher is followed.
-    ask inhibit cookie
+    lv_client_ask inhibit cookie
     poll 10 held 4 || fail "the third hold did not reach PowerDevil"
     as_user "$kwin_key" 42 >/dev/null
     kill "$powerdevil"
@@ -504,7 +496,7 @@ EOF
       >>"$LV_WAYLAND_DIR/powerdevil.log" 2>&1 &
     pids+=("$!")
     poll 10 policy HasInhibition u 4 >/dev/null 2>&1 || fail "PowerDevil did not start again"
-    ask inhibit cookie
+    lv_client_ask inhibit cookie
     poll 10 held 4 || fail "a hold did not reach the PowerDevil started again"
     as_user "$kwin_key" 42 >/dev/null
     no_saver_for 6 "held at a PowerDevil started after the watcher, idle 3 s"

@@ -86,3 +86,14 @@ lv_bright() {
   convert "$1" -crop "$2x$3+$4+$5" +repage -alpha off -colorspace gray -threshold 30% \
     -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
 }
+
+# lv_client_ask COMMAND EXPECTED: sends COMMAND to the test's bus client (its input on fd 3,
+# its answers in $work/client.out) and fails the test unless its next line starts EXPECTED.
+lv_client_ask() {
+  local lines
+  lines=$(wc -l <"$work/client.out")
+  echo "$1" >&3
+  answered() { [ "$(wc -l <"$work/client.out")" -gt "$lines" ]; }
+  poll 5 answered || fail "the client did not answer '$1'"
+  tail -n1 "$work/client.out" | grep -q "^$2" || fail "'$1': $(tail -n1 "$work/client.out")"
+}
