@@ -26,7 +26,14 @@ LV_TRIXIE_BUILD_DEPS=(build-essential cmake ninja-build pkg-config file libglfw3
   wayland-protocols plasma-wayland-protocols libopenal-dev libpng-dev libtinyobjloader-dev googletest libbenchmark-dev
   fonts-dejavu-core)
 # Raised whenever the lists above change, so that an older root is made again.
-LV_TRIXIE_STAMP=5
+# The arm64 side (Raspberry Pi OS trixie's base): the root also takes arm64 packages
+# (multiarch), and the machine's arm64 drivers and every arm64 library the package needs are
+# downloaded, so that apt installs the arm64 package there too. Nothing arm64 runs but under
+# qemu-user, which the tests call by name: dpkg and apt stay the root's own.
+LV_TRIXIE_ARM64_DOWNLOADS=(libgl1-mesa-dri libglx-mesa0 libegl-mesa0 libglfw3 libgl1 libegl1 libxft2 libopenal1
+  libpng16-16t64 libxss1 libxtst6 libxrandr2 libxext6 libwayland-client0 libwayland-egl1 libsystemd0 libxi6)
+# Raised whenever the lists above change, so that an older root is made again.
+LV_TRIXIE_STAMP=6
 
 lv_trixie_root() { echo "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/.deps/trixie-amd64"; }
 
@@ -99,8 +106,10 @@ lv_trixie_setup() {
   rm -f "$tmp/etc/apt/apt.conf.d/docker-clean"
   echo 'Binary::apt::APT::Keep-Downloaded-Packages "true";' >"$tmp/etc/apt/apt.conf.d/90keep"
   if ! lv_in_root "$tmp" env DEBIAN_FRONTEND=noninteractive sh -c "
+      dpkg --add-architecture arm64 &&
       apt-get update -qq &&
       apt-get install -y -qq --no-install-recommends ${LV_TRIXIE_PACKAGES[*]} &&
+      apt-get install -y -qq --no-install-recommends --download-only ${LV_TRIXIE_ARM64_DOWNLOADS[*]/%/:arm64} &&
       apt-get install -y -qq --no-install-recommends --download-only ${LV_TRIXIE_DOWNLOADS[*]} &&
       apt-get install -y -qq --no-install-recommends --download-only ${LV_TRIXIE_BUILD_DEPS[*]}" \
       >>"$tmp.log" 2>&1; then
@@ -113,35 +122,19 @@ lv_trixie_setup() {
   rm -f "$tmp.log"
 }
 
-# The arm64 side: Debian 13's arm64 libraries the package runs on, unpacked (nothing of theirs
-# runs here: no arm64 program starts without qemu-user, which the tests call by name), for
-# `qemu-aarch64 -L`. The package's dependencies and Mesa.
-LV_TRIXIE_ARM64_PACKAGES=(libglfw3 libgl1 libgl1-mesa-dri libglx-mesa0 libegl-mesa0 libegl1 libxft2 libopenal1
-  libpng16-16t64 libxss1 libxtst6 libxrandr2 libxext6 libwayland-client0 libwayland-egl1 libsystemd0 libxi6
-  fonts-dejavu-core)
-LV_TRIXIE_ARM64_STAMP=1
-
-lv_trixie_arm64_root() { echo "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/.deps/trixie-arm64"; }
-
-lv_trixie_arm64_setup() {
-  local root main tmp include d
-  root=$(lv_trixie_arm64_root)
-  [ "$(cat "$root/.lumivane-ready" 2>/dev/null)" = "$LV_TRIXIE_ARM64_STAMP" ] && return 0
-  main=$(lv_trixie_archive main) || { echo "setup: no Debian archive in apt's sources" >&2; return 1; }
-  tmp=$root.new
-  rm -rf "$tmp" "$root"
-  echo "setup: unpacking Debian 13's arm64 libraries in $root"
-  include=$(IFS=,; echo "${LV_TRIXIE_ARM64_PACKAGES[*]}")
-  mmdebstrap --variant=extract --arch=arm64 --include="$include" trixie "$tmp" "$main" >"$tmp.log" 2>&1 || {
-    tail -20 "$tmp.log" >&2
-    echo "setup: unpacking trixie's arm64 libraries failed; log in $tmp.log" >&2
-    return 1
-  }
-  # The merged /usr's links, which a full install's first steps would make: the loader and the
-  # libraries are asked for under /lib, and qemu falls back to this machine's where the root
-  # has no such path.
-  for d in lib bin sbin; do [ -e "$tmp/$d" ] || ln -s "usr/$d" "$tmp/$d"; done
-  echo "$LV_TRIXIE_ARM64_STAMP" >"$tmp/.lumivane-ready"
-  mv "$tmp" "$root"
-  rm -f "$tmp.log"
+# lv_trixie_purge ROOT PACKAGE LOG: for a test script: purges PACKAGE in ROOT (apt's output to
+# LOG), then says in one line how many of its paths it had, or what is left of them, and fails
+# where anything is.
+lv_trixie_purge() {
+  local root=$1 package=$2 log=$3 files f left=""
+  files=$(chroot "$root" dpkg-query -L "$package" 2>/dev/null) || { echo "dpkg knows no $package"; return 1; }
+  chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get purge -y "$package" >>"$log" 2>&1 ||
+    { echo "apt-get purge $package failed"; return 1; }
+  while IFS= read -r f; do
+    [ -n "$f" ] && [ -e "$root$f" ] && [ ! -d "$root$f" ] && left="$left $f"
+  done <<<"$files"
+  [ -z "$left" ] || { echo "left after the purge:$left"; return 1; }
+  [ -z "$(chroot "$root" dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -v not-installed)" ] ||
+    { echo "dpkg still knows $package"; return 1; }
+  echo "purged: none of its $(grep -c . <<<"$files") paths' files is left"
 }

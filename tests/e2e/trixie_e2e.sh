@@ -243,17 +243,8 @@ case "$scenario" in
     ! grep -qiE 'segmentation|platform not initialized' "$work/about.err" || fail "/c: $(head -3 "$work/about.err")"
     echo "/c: the About window came, and went on SIGTERM ($(cat "$work/about.status"))"
     # Removed, nothing of it is left.
-    files=$(chroot "$root" dpkg-query -L lumivane)
-    chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get purge -y lumivane >>"$work/apt.log" 2>&1 ||
-      fail "apt-get purge lumivane failed"
-    left=""
-    while read -r f; do
-      [ -n "$f" ] && [ -e "$root$f" ] && [ ! -d "$root$f" ] && left="$left $f"
-    done <<<"$files"
-    [ -z "$left" ] || fail "left after the purge:$left"
-    [ -z "$(chroot "$root" dpkg-query -W -f='${Status}' lumivane 2>/dev/null | grep -v not-installed)" ] ||
-      fail "dpkg still knows lumivane"
-    echo "purged: none of its $(grep -c . <<<"$files") paths' files is left"
+    said=$(lv_trixie_purge "$root" lumivane "$work/apt.log") || fail "$said"
+    echo "$said"
     ;;
   xwayland)
     lv_sway_start 1 "output HEADLESS-1 mode 640x480" "xwayland force" || fail "no sway"
