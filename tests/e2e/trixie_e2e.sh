@@ -13,6 +13,9 @@
 #             purged and none of its files is left.
 #   xwayland  GNOME's situation: a Wayland compositor (sway 1.10) and its Xwayland at once,
 #             the saver asked to draw through X11 (--x11): picture, and a key ends it with 0.
+#   mutter    GNOME 48's own compositor: mutter 48 nested in an Xvfb with two outputs, and its
+#             Xwayland; the saver as GNOME starts it (no option: mutter offers no layer-shell,
+#             so it draws through X11): both outputs match the formula, a key ends it with 0.
 #   wayland   layer-shell on sway 1.10 with two outputs and on labwc: every output matches the
 #             formula, a key ends it with 0.
 #   xscreensaver
@@ -69,6 +72,13 @@ lv_case_cleanup() {
   [ -n "${xserver:-}" ] && kill "$xserver" 2>/dev/null && wait "$xserver" 2>/dev/null
   pkill -9 -u "$LV_WAYLAND_USER" -x lumivane 2>/dev/null
   lv_compositors_stop
+  # mutter, once stopped, leaves its Xwayland's displays reserved: their lock files name it.
+  local f n
+  [ -n "${mutter:-}" ] && for f in /tmp/.X*-lock; do
+    [ "$(tr -d ' \n' <"$f" 2>/dev/null)" = "$mutter" ] || continue
+    n=${f#/tmp/.X} n=${n%-lock}
+    rm -f "$f" "/tmp/.X11-unix/X$n"
+  done
   # The root holds this machine's /tmp: unmounted (lazily if busy) and removed with rmdir
   # alone, never recursively.
   if [ -n "${root:-}" ]; then
@@ -259,6 +269,54 @@ case "$scenario" in
     poll 30 output_matches HEADLESS-1 || fail "--x11 through Xwayland: no picture that matches the formula"
     wtype -s 400 q || fail "wtype"
     ended x11
+    ;;
+  mutter)
+    # Its pixels are the Xvfb's root, and keys reach it through the Xvfb.
+    lv_own_xvfb 150 190 1280x480x24 || fail "no Xvfb"
+    xserver=$LV_OWN_XVFB
+    lv_wayland_dir
+    cat >"$LV_WAYLAND_DIR/session.sh" <<EOF
+MUTTER_DEBUG_NUM_DUMMY_MONITORS=2 MUTTER_DEBUG_DUMMY_MODE_SPECS=640x480 GSETTINGS_BACKEND=memory \\
+  mutter --nested --wayland --wayland-display wayland-1 >"$LV_WAYLAND_DIR/mutter.log" 2>&1 &
+echo \$! >"$LV_WAYLAND_DIR/mutter.pid"
+wait
+EOF
+    chroot "$root" setpriv --reuid="$uid" --regid="$gid" --clear-groups env -i PATH=/usr/bin:/bin \
+      HOME="$LV_WAYLAND_DIR" XDG_RUNTIME_DIR="$LV_WAYLAND_DIR" DISPLAY="$DISPLAY" LIBGL_ALWAYS_SOFTWARE=1 \
+      dbus-run-session -- sh "$LV_WAYLAND_DIR/session.sh" >"$LV_WAYLAND_DIR/session.log" 2>&1 &
+    LV_SESSIONS+=("$!")
+    lv_wayland_wait "$!" mutter || fail "no mutter"
+    poll 5 test -s "$LV_WAYLAND_DIR/mutter.pid" || fail "no mutter pid"
+    mutter=$(cat "$LV_WAYLAND_DIR/mutter.pid")
+    LV_COMPOSITORS+=("$mutter")
+    # Its Xwayland: the one it started, by the display on its command line.
+    mutter_xwayland() {
+      local p
+      for p in $(pgrep -P "$mutter" -x Xwayland); do
+        xdisplay=$(tr '\0' '\n' <"/proc/$p/cmdline" | grep -m1 -E '^:[0-9]+$') && return 0
+      done
+      return 1
+    }
+    poll 15 mutter_xwayland || fail "mutter started no Xwayland"
+    xauth=$(ls "$LV_WAYLAND_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n1)
+    launch gnome DISPLAY="$xdisplay" XAUTHORITY="$xauth" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
+      XDG_RUNTIME_DIR="$LV_WAYLAND_DIR" -- /s
+    # Each output is a 640x480 half of the Xvfb's root.
+    both_match() {
+      local x line
+      import -window root "$work/mutter.png" 2>/dev/null || return 1
+      for x in 0 640; do
+        convert "$work/mutter.png" -crop "640x480+$x+0" +repage "$work/mutter-$x.png" || return 1
+        line=$("$match" "$work/mutter-$x.png" --max-time "$(clock_bound)") || return 1
+        lines[x]="output at $x,0: ${line#*: }"
+      done
+    }
+    lines=()
+    poll 30 both_match || fail "mutter 48: not both outputs match the formula"
+    printf '%s\n' "${lines[@]}"
+    grep -q 'offers no layer-shell' "$work/gnome.err" || fail "the saver did not say it draws through X11"
+    xdotool key q
+    ended gnome
     ;;
   wayland)
     lv_sway_start 2 "output HEADLESS-1 mode 640x480 position 0 0" "output HEADLESS-2 mode 320x240 position 640 0" ||
