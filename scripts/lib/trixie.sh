@@ -13,7 +13,7 @@ LV_TRIXIE_PACKAGES=(
   # GNOME 48's compositor, where the saver draws through Xwayland.
   mutter
   # X11 lockers, and the daemon that runs the saver as its hack.
-  xscreensaver i3lock xsecurelock
+  xscreensaver i3lock xsecurelock xss-lock
   # KDE Plasma 6's compositor and power manager, which keeps the desktop's holds, with the
   # session bus they run on, Qt's Wayland platform (PowerDevil and the lock greeter are
   # Wayland clients) and the layer-shell module the greeter needs.
@@ -35,7 +35,7 @@ LV_TRIXIE_BUILD_DEPS=(build-essential cmake ninja-build pkg-config file libglfw3
 LV_TRIXIE_ARM64_DOWNLOADS=(libgl1-mesa-dri libglx-mesa0 libegl-mesa0 libglfw3 libgl1 libegl1 libxft2 libopenal1
   libpng16-16t64 libxss1 libxtst6 libxrandr2 libxext6 libwayland-client0 libwayland-egl1 libsystemd0 libxi6)
 # Raised whenever the lists above change, so that an older root is made again.
-LV_TRIXIE_STAMP=7
+LV_TRIXIE_STAMP=8
 
 lv_trixie_root() { echo "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/.deps/trixie-amd64"; }
 

@@ -20,6 +20,8 @@
 #             xautolock -time 1 starts i3lock a minute later, while the saver is up: it locks,
 #             no saver comes back while it is locked, and the next one comes an idle time after
 #             the password's last key
+#   xss-lock  the same with the README's other pairing (Debian 13 has no xautolock): xset s 6
+#             and xss-lock start i3lock when the X server's idle time is up
 #   all       every case above (mate and cinnamon on two monitors too), the minute-long xautolock one beside the others (each case
 #             has an Xvfb of its own)
 #   logind    a stand-in for logind on a bus of its own: the session's Lock and the system's
@@ -298,13 +300,20 @@ locker_first() {
 }
 
 case "$case_" in
-  xautolock)
+  xautolock | xss-lock)
     lv_launch_recorded "$out" watcher "$saver" --idle 2 || fail "the watcher did not start"
     pids+=("$LV_RECORDER" "$started")
     watcher=$started
     poll 10 grep -q 'lumivane: watching' "$out/watcher.err" || fail "the watcher does not watch"
-    xautolock -time 1 -locker "runuser -u $user -- env -i DISPLAY=$DISPLAY i3lock -n -c $lock_colour" \
-      >"$out/xautolock.log" 2>&1 &
+    if [ "$case_" = xautolock ]; then
+      xautolock -time 1 -locker "runuser -u $user -- env -i DISPLAY=$DISPLAY i3lock -n -c $lock_colour" \
+        >"$out/$case_.log" 2>&1 &
+    else
+      # The X server's own idle time, then xss-lock (as the user, as i3's exec starts it).
+      xset s 6
+      ${test_root:+chroot "$test_root"} runuser -u "$user" -- env -i DISPLAY="$DISPLAY" PATH=/usr/bin:/bin \
+        xss-lock -- i3lock -n -c "$lock_colour" >"$out/$case_.log" 2>&1 &
+    fi
     pids+=($!)
     saver_of() { ps -o pid=,stat=,comm= --ppid "$watcher" | awk '$2 !~ /^Z/ && $3 == "lumivane" { print $1; exit }'; }
     saver_up() { [ -n "$(saver_of)" ]; }
@@ -317,21 +326,21 @@ case "$case_" in
     }
     i3lock_up() { [ -n "$(i3lock_pid)" ]; }
     poll 10 saver_up || fail "the watcher started no saver"
-    poll 20 shows_effect xautolock-saver || fail "the saver shows no effect"
-    poll 90 i3lock_up || fail "xautolock started no locker within 90 s"
+    poll 20 shows_effect "$case_-saver" || fail "the saver shows no effect"
+    poll 90 i3lock_up || fail "$case_ started no locker within 90 s"
     t0=$(now_ns)
     poll 5 no_saver || fail "the saver still runs over i3lock"
     ms=$((($(now_ns) - t0) / 1000000))
     sleep 2
-    i3lock_up || fail "i3lock gave up: $(cat "$out/xautolock.log")"
+    i3lock_up || fail "i3lock gave up: $(cat "$out/$case_.log")"
     keyboard_held || fail "i3lock does not hold the keyboard"
-    poll 5 shows_colour xautolock-locked "$lock_colour" || fail "the screen does not show the lock"
+    poll 5 shows_colour "$case_-locked" "$lock_colour" || fail "the screen does not show the lock"
     for _ in $(seq 1 60); do
       no_saver || fail "the watcher started a saver over the lock"
       sleep 0.1
     done
     grep -q "steps aside" "$out/watcher.err" || fail "no line from the saver saying why it ended"
-    report "xautolock + --idle 2: i3lock locked while the saver was up; saver gone within $ms ms; no saver for 6 s over the lock"
+    report "$case_ + --idle 2: i3lock locked while the saver was up; saver gone within $ms ms; no saver for 6 s over the lock"
     xdotool type --delay 30 "$password"
     xdotool key Return
     t_key=$(now_ns)
@@ -340,15 +349,15 @@ case "$case_" in
     poll 10 saver_up || fail "no saver after the unlock"
     delay=$((($(now_ns) - t_key) / 1000000))
     [ "$delay" -ge 1700 ] || fail "a saver $delay ms after the unlock's last key, with an idle time of 2 s"
-    report "xautolock + --idle 2: after the unlock the next saver came $delay ms after the last key"
-    pass "xautolock's locker wins over the watcher's saver"
+    report "$case_ + --idle 2: after the unlock the next saver came $delay ms after the last key"
+    pass "$case_'s locker wins over the watcher's saver"
     ;;
   all)
     # The xautolock case mostly waits for its minute: it runs beside the others.
     bash "$0" xautolock "$saver" "$desk" "$shim" "$standin_tool" "$6" >"$out/xautolock.txt" 2>&1 &
     background=$!
     failed=0
-    for c in i3lock xsecurelock slock xtrlock xscreensaver mate cinnamon inputgrab stuck unseen logind; do
+    for c in i3lock xsecurelock slock xtrlock xscreensaver mate cinnamon inputgrab stuck unseen logind xss-lock; do
       bash "$0" "$c" "$saver" "$desk" "$shim" "$standin_tool" "$6" || failed=1
     done
     # The GTK 3 lockers cover each monitor with a window of their own.

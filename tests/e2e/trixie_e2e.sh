@@ -22,7 +22,8 @@
 #             the package's hack under the root's xscreensaver 6.09 (--root), on two monitors:
 #             xscreensaver_e2e.sh with the root's daemon and hack.
 #   x11lockers
-#             i3lock and xsecurelock from the root over the saver and under it: the cases of
+#             i3lock and xsecurelock from the root over the saver and under it, and the README's
+#             i3 pairing (xss-lock and i3lock over the idle watcher's saver): the cases of
 #             lockers_e2e.sh with the root's lockers and saver.
 #   build     the source tree configured there with the linux preset (GCC 14, GLFW 3.4's
 #             headers), the saver and what its unit and GL tests need built warning-free, and
@@ -344,7 +345,7 @@ exec chroot "$root" setpriv --reuid=$uid --regid=$gid --clear-groups env -i PATH
 EOF
     chmod 755 "$work/saver"
     mkdir -p "$work/out"
-    for locker in i3lock xsecurelock; do
+    for locker in i3lock xsecurelock xss-lock; do
       LV_TEST_ROOT=$root bash "$here/lockers_e2e.sh" "$locker" "$work/saver" "$build/tools/x_desk/lumivane-x-desk" \
         "$shim" "$build/tools/logind_standin/lumivane-logind-standin" "$work/out" >"$work/$locker.log" 2>&1
       status=$?
