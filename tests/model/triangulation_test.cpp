@@ -348,8 +348,8 @@ TEST(Triangulation, CutsAsThePlainScanDoes) {
     const int kind = round % 3;
     if (kind == 0) {
       // Simple: corners round a centre at random angles and distances.
-      std::vector<double> angles(n);
-      for (double& a : angles) a = unit(random) * 6.283185307179586;
+      std::vector<double> angles;
+      for (int k = 0; k < n; ++k) angles.push_back(unit(random) * 6.283185307179586);
       std::sort(angles.begin(), angles.end());
       for (double a : angles) {
         const double r = 0.2 + unit(random);
