@@ -27,7 +27,6 @@ LV_TRIXIE_BUILD_DEPS=(build-essential cmake ninja-build pkg-config file libglfw3
   libx11-dev libxrandr-dev libxft-dev libxss-dev libxtst-dev libxi-dev libsystemd-dev libwayland-dev
   wayland-protocols plasma-wayland-protocols libopenal-dev libpng-dev libtinyobjloader-dev googletest libbenchmark-dev
   fonts-dejavu-core)
-# Raised whenever the lists above change, so that an older root is made again.
 # The arm64 side (Raspberry Pi OS trixie's base): the root also takes arm64 packages
 # (multiarch), and the machine's arm64 drivers and every arm64 library the package needs are
 # downloaded, so that apt installs the arm64 package there too. Nothing arm64 runs but under
