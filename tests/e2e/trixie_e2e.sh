@@ -483,6 +483,14 @@ EOF
       [ "$took" -ge 2700 ] && [ "$took" -le 4000 ] || fail "$2: a saver $took ms after it, with an idle time of 3 s"
       echo "$2: a saver $took ms after it"
     }
+    released_saver() {  # released_saver WHAT: the hold released, the saver comes, a key ends it
+      local released
+      released=$(date +%s%N)
+      lv_client_ask release released
+      wait_saver "$released" "$1"
+      as_user "$kwin_key" 16 >/dev/null
+      poll 3 eval '! has_saver "$watcher"' || fail "a key did not end the watcher's saver"
+    }
     lv_client_ask inhibit cookie
     poll 10 held 4 || fail "KWin's Inhibit did not reach PowerDevil as a hold of the screen"
     # The watcher as the README's KDE row has it: the autostart entry its command writes, the
@@ -506,20 +514,12 @@ EOF
       grep -q 'org.freedesktop.ScreenSaver is served by another program' "$work/watcher.err" ||
       fail "the watcher on KDE: $(cat "$work/watcher.err")"
     no_saver_for 6 "held (ScreenSaver.Inhibit through KWin) when the watcher started, idle 3 s"
-    released=$(date +%s%N)
-    lv_client_ask release released
-    wait_saver "$released" "the hold released"
-    as_user "$kwin_key" 16 >/dev/null
-    poll 3 eval '! has_saver "$watcher"' || fail "a key did not end the watcher's saver"
+    released_saver "the hold released"
     lv_client_ask inhibit cookie
     poll 10 held 4 || fail "the second hold did not reach PowerDevil"
     as_user "$kwin_key" 42 >/dev/null
     no_saver_for 6 "held while the watcher runs, idle 3 s"
-    released=$(date +%s%N)
-    lv_client_ask release released
-    wait_saver "$released" "the hold released again"
-    as_user "$kwin_key" 16 >/dev/null
-    poll 3 eval '! has_saver "$watcher"' || fail "a key did not end the watcher's saver"
+    released_saver "the hold released again"
     # A hold of sleep alone (org.freedesktop.PowerManagement.Inhibit, which PowerDevil serves)
     # keeps the machine awake, not the screen: the saver comes.
     lv_client_ask sleep cookie
