@@ -50,6 +50,14 @@ int callAsync(sd_bus* bus, const char* destination, const char* path, const char
   return r;
 }
 
+// A yes-or-no answer to a question about holds. An error (the service is not there, or left)
+// holds nothing.
+bool holdsInReply(sd_bus_message* reply) {
+  int held = 0;
+  if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_read(reply, "b", &held) < 0) return false;
+  return held != 0;
+}
+
 }  // namespace
 
 std::unique_ptr<SessionInhibitors> SessionInhibitors::Start() {
@@ -193,11 +201,8 @@ int SessionInhibitors::onSessionManagerSignal(sd_bus_message* message, void* dat
 }
 
 int SessionInhibitors::onIsInhibited(sd_bus_message* reply, void* data, sd_bus_error*) {
-  int inhibited = 0;
-  // An error (no session manager) holds nothing.
-  if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_read(reply, "b", &inhibited) < 0) inhibited = 0;
   auto* self = static_cast<SessionInhibitors*>(data);
-  self->set(&self->sessionManager_, inhibited != 0);
+  self->set(&self->sessionManager_, holdsInReply(reply));
   return 0;
 }
 
@@ -215,11 +220,8 @@ int SessionInhibitors::onPowerDevilSignal(sd_bus_message* message, void* data, s
 }
 
 int SessionInhibitors::onHasInhibition(sd_bus_message* reply, void* data, sd_bus_error*) {
-  int inhibited = 0;
-  // An error (no PowerDevil, or it left) holds nothing.
-  if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_read(reply, "b", &inhibited) < 0) inhibited = 0;
   auto* self = static_cast<SessionInhibitors*>(data);
-  self->set(&self->powerDevil_, inhibited != 0);
+  self->set(&self->powerDevil_, holdsInReply(reply));
   return 0;
 }
 
